@@ -1,0 +1,27 @@
+// External-character (gaiji) bitmap fonts of a subbook and their glyph cache.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct Subbook;
+struct DecodedText;
+
+struct GaijiFont {
+    uint8_t height = 0;
+    uint8_t width = 0;
+    uint8_t firstLow = 0;
+    uint8_t firstHigh = 0;
+    int glyphCount = 0;  // 0 when the font file is missing or unusable
+    // glyphs[k - 1] holds glyph k once loaded: inverted bits, rows padded to 16 bits.
+    std::vector<std::unique_ptr<std::vector<uint8_t>>> glyphs;
+};
+
+struct GaijiFontSet {
+    int fontHeight = 16;
+    GaijiFont wide;
+    GaijiFont narrow;
+};
+
+// Bytes per cached row: the glyph row rounded up to an even number of bytes.
+inline int GaijiCachedStride(int width) { return ((width + 15) / 16) * 2; }

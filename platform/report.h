@@ -1,0 +1,40 @@
+// What the core shows to the user: message boxes on Windows, a recording in tests.
+#pragma once
+#include <string>
+#include <vector>
+
+// String table ids that the core reports.
+enum ReportStringId : int {
+    kStrNoMemory = 2,          // "メモリが確保できません。..."
+    kStrSelectBook = 21,       // "書籍を選択してください。"
+    kStrNoBooksExit = 23,
+    kStrNotFoundSuffix = 24,   // "はありませんでした。"
+    kStrNoBooksDialog = 26,
+    kStrCannotRead = 40098,    // "データが読めませんでした。"
+};
+
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    // Shows string `id` of the string table; owner is a window handle or 0.
+    virtual void ShowString(int id, void* owner) = 0;
+    // Shows a literal text (Shift JIS).
+    virtual void ShowText(const std::string& text, void* owner) = 0;
+};
+
+Reporter& CurrentReporter();
+void SetReporter(Reporter* reporter);  // nullptr restores the default
+
+inline void ReportString(int id, void* owner = nullptr) { CurrentReporter().ShowString(id, owner); }
+inline void ReportText(const std::string& text, void* owner = nullptr) { CurrentReporter().ShowText(text, owner); }
+
+// Records what was shown; installed for the lifetime of the object.
+class RecordingReporter : public Reporter {
+public:
+    RecordingReporter() { SetReporter(this); }
+    ~RecordingReporter() override { SetReporter(nullptr); }
+    void ShowString(int id, void*) override { ids.push_back(id); }
+    void ShowText(const std::string& text, void*) override { texts.push_back(text); }
+    std::vector<int> ids;
+    std::vector<std::string> texts;
+};
