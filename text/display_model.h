@@ -1,0 +1,107 @@
+// The display model of a frame's text pane, computed without a window: the
+// chain of texts shown, their layout into lines, the vertical scroll state and
+// serial view (reading neighbour texts at both ends, dropping far ones).
+//
+// The Win32 pane owns one DisplayModel, fills in clientWidth/clientHeight,
+// lineHeight and charWidth from its font, installs a DisplayHost that turns
+// the model's requests into scroll-bar and window calls, and paints the items
+// at (x, y + scrollOffset).
+#pragma once
+#include <cstdint>
+
+#include "text/text.h"
+
+// Widths of items for layout. The default gives every double-byte character
+// charWidth, half of it to small and narrow ones and to single-byte codes,
+// and charWidth to the sound and picture placeholders.
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    virtual int ItemWidth(const DisplayItem& item, int charWidth) const;
+};
+const TextMeasure& DefaultTextMeasure();
+
+// What the model asks of the window around it. Every call has a no-op default.
+class DisplayHost {
+public:
+    virtual ~DisplayHost() = default;
+    // Save the frame rectangle ("表示ウィンドウ") unless minimised or maximised.
+    virtual void SaveWindowRect() {}
+    // Scroll bar: range 0..maxPos with position pos; hidden when !visible.
+    virtual void SetScrollRange(int maxPos, int pos, bool visible) {}
+    virtual void SetScrollPosition(int pos) {}
+    // Scroll the pane's contents by dy pixels (positive: contents move down)
+    // and invalidate it.
+    virtual void ScrollContents(int dy) {}
+    // Remember the scroll position in the history node of the shown hit.
+    virtual void RecordScrollPosition(int pos) {}
+    // Window handle that owns message boxes (0 in tests).
+    virtual void* Owner() { return nullptr; }
+};
+
+// Frame flags this model reads and writes.
+constexpr uint32_t kFrameSerialView = 0x80;
+constexpr uint32_t kFramePreviousText = 0x10;
+constexpr uint32_t kFrameFollowingText = 0x20;
+
+struct DisplayModel {
+    DecodedText* display = nullptr;  // first text of the chain (owned)
+    int32_t textCount = 0;
+    int32_t lineHeight = 16;
+    int32_t charWidth = 16;
+    int32_t contentHeight = 0;
+    int32_t scrollOffset = 0;  // -scrollPos * lineHeight
+    int32_t scrollMax = 0;     // in lines
+    int32_t scrollPos = 0;     // in lines
+    uint32_t flags = 0;        // kFrameSerialView, kFramePreviousText, kFrameFollowingText
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
+    DisplayHost* host = nullptr;         // null: no window
+    const TextMeasure* measure = nullptr;  // null: DefaultTextMeasure()
+};
+
+// Puts a freshly read (and prepared) chain into the model, releasing the old
+// one; resets the scroll state. text may be null (empty pane).
+void SetDisplayText(DisplayModel& model, DecodedText* text);
+// Releases the chain.
+void ClearDisplay(DisplayModel& model);
+
+// Compacts a freshly read text for display: indent markers fold into the next
+// item, linked items get the link colour, narrow full-width ASCII becomes
+// single-byte.
+void PrepareForDisplay(DecodedText* text);
+
+// Lays out one text with its first line at top + 2 for the model's client
+// width; stores item positions and the text's height, returns the height.
+int LayoutText(DisplayModel& model, DecodedText* text, int top);
+
+// Lays out the chain and sets the scroll range (serial view: reads following
+// texts while the chain does not fill the pane).
+void UpdateDisplay(DisplayModel& model);
+
+// Scrolls by a signed number of lines (negative: towards the top); in serial
+// view reads and drops neighbour texts. Returns the number of lines moved.
+int ScrollDisplay(DisplayModel& model, int lines);
+
+// Scroll-bar request codes, numbered like the Win32 SB_ codes.
+enum ScrollCode : int {
+    kScrollLineUp = 0,
+    kScrollLineDown = 1,
+    kScrollPageUp = 2,
+    kScrollPageDown = 3,
+    kScrollThumbPosition = 4,
+    kScrollThumbTrack = 5,
+};
+// Lines a scroll-bar request moves (thumb: to the 32-bit thumb position).
+int ScrollBarLines(const DisplayModel& model, int code, int32_t thumb);
+// The pane's scroll-bar handler: ScrollDisplay by ScrollBarLines.
+void OnScrollBar(DisplayModel& model, int code, int32_t thumb);
+// While a selection is dragged: y above 0 scrolls up a line, below the
+// client height down a line.
+void AutoScroll(DisplayModel& model, int y);
+
+int HasPreviousText(const DisplayModel& model);
+int HasFollowingText(const DisplayModel& model);
+
+// The last text of the chain (null when empty).
+DecodedText* LastText(const DisplayModel& model);
