@@ -211,6 +211,8 @@ public:
     virtual int DriveType(const std::string& path) = 0;    // DriveKind of the path's drive
 };
 DriveProvider& CurrentDriveProvider();
+// The platform's drives: Windows' drive letters; none natively.
+DriveProvider& NativeDriveProvider();
 void SetDriveProvider(DriveProvider* provider);  // nullptr restores the native one
 
 int ReadCatalogs(const char* directory, BookRoot* root);

@@ -23,6 +23,8 @@ public:
 };
 
 Reporter& CurrentReporter();
+// The platform's own reporter: a message box on Windows, standard error elsewhere.
+Reporter& DefaultReporter();
 void SetReporter(Reporter* reporter);  // nullptr restores the default
 
 inline void ReportString(int id, void* owner = nullptr) { CurrentReporter().ShowString(id, owner); }

@@ -20,6 +20,8 @@ public:
 };
 
 SettingsBackend& CurrentSettings();
+// The platform's own store: the registry key on Windows, memory elsewhere.
+SettingsBackend& DefaultSettings();
 void SetSettingsBackend(SettingsBackend* backend);  // nullptr restores the default
 
 uint32_t RegReadDword(const char* name);
@@ -32,7 +34,8 @@ long RegWriteBinary(const char* name, const void* data, size_t length);
 // In-memory store for tests (and for the native tools).
 class MemorySettings : public SettingsBackend {
 public:
-    bool KeyReadable() override { return keyExists; }
+    // The key exists once something was written or a value was put in.
+    bool KeyReadable() override { return keyExists || !values.empty(); }
     bool Query(const std::string& name, std::vector<uint8_t>* data, uint32_t* type) override;
     long Store(const std::string& name, uint32_t type, const void* data, size_t length) override;
     struct Value { std::string name; uint32_t type; std::vector<uint8_t> data; };

@@ -1,0 +1,33 @@
+// Exact-length reads of big-endian book data and the subbook's text file.
+#include <cstring>
+
+#include "book/book.h"
+
+const uint32_t kMultiSearchCommandIds[kMultiSearchSlots] = {40073, 40081, 40084, 40085, 40087, 40088, 40089, 40090};
+
+int ReadExact(BookFile& file, void* buffer, size_t n) {
+    if (!file) return 0;
+    if (n == 0) return 1;
+    return file.Read(buffer, n) == n ? 1 : 0;
+}
+
+int ReadU8(BookFile& file, uint8_t* out) { return ReadExact(file, out, 1); }
+
+int ReadU16(BookFile& file, uint16_t* out) {
+    uint8_t bytes[2];
+    if (!ReadExact(file, bytes, sizeof bytes)) return 0;
+    *out = DecodeU16(bytes);
+    return 1;
+}
+
+int ReadU32(BookFile& file, uint32_t* out) {
+    uint8_t bytes[4];
+    if (!ReadExact(file, bytes, sizeof bytes)) return 0;
+    *out = DecodeU32(bytes);
+    return 1;
+}
+
+BookFile OpenTextFile(const Subbook* subbook) {
+    if (!subbook || subbook->path[0] == 0) return BookFile();
+    return BookFile::Open(std::string(subbook->path) + "\\data\\honmon");
+}

@@ -1,0 +1,99 @@
+// The global book list: the roots (one per CATALOGS read) and the subbooks.
+#include <cstring>
+#include <vector>
+
+#include "book/book.h"
+#include "book/book_list_build.h"
+
+namespace {
+
+struct BookList {
+    std::vector<std::unique_ptr<BookRoot>> roots;
+    std::vector<std::unique_ptr<Subbook>> subbooks;
+    int idsGiven = 0;
+};
+
+BookList& List() {
+    static BookList list;
+    return list;
+}
+
+// Copies text into a fixed field, cut to fit; false when it had to be cut.
+template <size_t N>
+bool CopyBounded(char (&field)[N], const std::string& text) {
+    size_t count = text.size() < N ? text.size() : N - 1;
+    std::memcpy(field, text.data(), count);
+    field[count] = 0;
+    return count == text.size();
+}
+
+}  // namespace
+
+Subbook* FirstSubbook() { return List().subbooks.empty() ? nullptr : List().subbooks.front().get(); }
+
+Subbook* FindSubbookById(uint32_t id) {
+    for (Subbook* s = FirstSubbook(); s; s = s->next)
+        if (s->subbookId == id) return s;
+    return nullptr;
+}
+
+Subbook* FindSubbookByTitle(const char* title) {
+    if (!title) return nullptr;
+    for (Subbook* s = FirstSubbook(); s; s = s->next)
+        if (std::strcmp(s->title, title) == 0) return s;
+    return nullptr;
+}
+
+int IsSubbookId(uint32_t id) { return id >= kFirstSubbookId && id <= kLastSubbookId ? 1 : 0; }
+
+void FreeBookList() {
+    BookList& list = List();
+    // Subbooks first: they point into the roots' entries and index tables.
+    list.subbooks.clear();
+    list.roots.clear();
+}
+
+std::unique_ptr<Subbook> MakeSubbook(const char* rootPath, BookRoot* root, CatalogEntry* entry) {
+    if (!rootPath || !entry) return nullptr;
+    std::string rootText = rootPath;
+    if (rootText.size() > kMaxRootPath) return nullptr;
+    std::string directory = SafeBookName(entry->directory, kMaxDirectoryName);
+    if (directory.empty()) return nullptr;
+
+    auto subbook = std::make_unique<Subbook>();
+    CopyBounded(subbook->rootPath, rootText);
+    CopyBounded(subbook->path, rootText + directory);
+    CopyBounded(subbook->title,
+                JisToSjisText(reinterpret_cast<const uint8_t*>(entry->title), sizeof entry->title - 1));
+    subbook->root = root;
+    subbook->catalog = entry;
+    subbook->indexTable = entry->indexTable.get();
+    return subbook;
+}
+
+void BeginBookList() {
+    FreeBookList();
+    List().idsGiven = 0;
+}
+
+BookRoot* AppendBookRoot(std::unique_ptr<BookRoot> root) {
+    BookList& list = List();
+    BookRoot* added = root.get();
+    if (!list.roots.empty()) list.roots.back()->next = added;
+    list.roots.push_back(std::move(root));
+    return added;
+}
+
+int AppendSubbooks(const char* rootPath, BookRoot* root) {
+    BookList& list = List();
+    int added = 0;
+    for (CatalogEntry* entry = root ? root->entries : nullptr; entry; entry = entry->next) {
+        std::unique_ptr<Subbook> subbook = MakeSubbook(rootPath, root, entry);
+        if (!subbook) continue;  // unusable directory name: this subbook only
+        if (list.idsGiven < kMaxSubbookIds) subbook->subbookId = kFirstSubbookId + uint32_t(list.idsGiven++);
+        if (!list.subbooks.empty()) list.subbooks.back()->next = subbook.get();
+        list.subbooks.push_back(std::move(subbook));
+        ++added;
+    }
+    return added;
+}

@@ -1,0 +1,86 @@
+// Finding the books: the configured directories first, then every CD-ROM and
+// network drive in letter order.
+#include <cstring>
+#include <new>
+
+#include "book/book.h"
+#include "book/book_list_build.h"
+#include "platform/report.h"
+#include "settings/settings.h"
+
+namespace {
+
+DriveProvider* g_installedDrives = nullptr;
+
+constexpr size_t kDriveListSize = 512;
+constexpr int kDriveLetters = 26;
+
+bool IsShiftJisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Reads one directory's CATALOGS into the lists; returns the subbooks added.
+int LoadDirectory(std::string directory) {
+    if (directory.empty()) return 0;
+    if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
+    if (directory.size() > kMaxRootPath) return 0;  // its subbook paths would not fit
+    try {
+        auto root = std::make_unique<BookRoot>();
+        if (!ReadCatalogs(directory.c_str(), root.get())) return 0;
+        BookRoot* added = AppendBookRoot(std::move(root));
+        return AppendSubbooks(directory.c_str(), added);
+    } catch (const std::bad_alloc&) {
+        ReportString(kStrNoMemory);
+        return 0;
+    }
+}
+
+}  // namespace
+
+DriveProvider& CurrentDriveProvider() { return g_installedDrives ? *g_installedDrives : NativeDriveProvider(); }
+
+void SetDriveProvider(DriveProvider* provider) { g_installedDrives = provider; }
+
+std::vector<std::string> SplitDriveList(const char* list) {
+    std::vector<std::string> parts;
+    if (!list) return parts;
+    std::string current;
+    for (size_t i = 0; list[i] != 0; ++i) {
+        uint8_t b = uint8_t(list[i]);
+        if (IsShiftJisLead(b) && list[i + 1] != 0) {
+            // A trail byte may have the value of ','; it stays with its lead byte.
+            current += list[i];
+            current += list[++i];
+        } else if (b == ',') {
+            if (!current.empty()) parts.push_back(current);
+            current.clear();
+        } else {
+            current += list[i];
+        }
+    }
+    if (!current.empty()) parts.push_back(current);
+    return parts;
+}
+
+int DiscoverBooks() {
+    BeginBookList();
+    DriveProvider& drives = CurrentDriveProvider();
+    int found = 0;
+
+    char list[kDriveListSize];
+    if (RegReadDword("test_mode") != 0 && RegReadString("test_drives", list, sizeof list)) {
+        bool anyDrive = RegReadDword("hd_ok") != 0;
+        for (const std::string& directory : SplitDriveList(list)) {
+            if (anyDrive || drives.DriveType(directory) == kDriveCdrom) found += LoadDirectory(directory);
+        }
+    }
+
+    if (RegReadDword("no_drive_srch") == 0) {
+        uint32_t present = drives.LogicalDrives();
+        for (int i = 0; i < kDriveLetters; ++i) {
+            if (!(present & (1u << i))) continue;
+            char rootPath[4] = {char('A' + i), ':', '\\', 0};
+            int type = drives.DriveType(rootPath);
+            if (type == kDriveCdrom || type == kDriveRemote) found += LoadDirectory(rootPath);
+        }
+    }
+    return found > 0 ? 1 : 0;
+}

@@ -1,0 +1,28 @@
+#include "platform/win/cp932.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+constexpr UINT kShiftJisCodePage = 932;
+}
+
+std::wstring Cp932ToWide(const std::string& text) {
+    size_t length = ::strnlen(text.c_str(), text.size());
+    if (length == 0) return {};
+    int count = ::MultiByteToWideChar(kShiftJisCodePage, 0, text.data(), int(length), nullptr, 0);
+    if (count <= 0) return {};
+    std::wstring wide(size_t(count), L'\0');
+    ::MultiByteToWideChar(kShiftJisCodePage, 0, text.data(), int(length), wide.data(), count);
+    return wide;
+}
+
+std::string WideToCp932(const std::wstring& text) {
+    if (text.empty()) return {};
+    int count = ::WideCharToMultiByte(kShiftJisCodePage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    if (count <= 0) return {};
+    std::string narrow(size_t(count), '\0');
+    ::WideCharToMultiByte(kShiftJisCodePage, 0, text.data(), int(text.size()), narrow.data(), count, nullptr, nullptr);
+    return narrow;
+}

@@ -1,0 +1,77 @@
+// The six accessors. They never report errors: what cannot be read reads as
+// absent (0, empty, zero bytes), what cannot be written is not written.
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+SettingsBackend* g_installed = nullptr;
+
+constexpr size_t kDwordSize = 4;
+
+}  // namespace
+
+SettingsBackend& CurrentSettings() { return g_installed ? *g_installed : DefaultSettings(); }
+
+void SetSettingsBackend(SettingsBackend* backend) { g_installed = backend; }
+
+uint32_t RegReadDword(const char* name) {
+    SettingsBackend& store = CurrentSettings();
+    if (!name || !store.KeyReadable()) return 0;
+    std::vector<uint8_t> data;
+    uint32_t type = 0;
+    if (!store.Query(name, &data, &type)) return 0;
+    // A value of another type reads as its first four bytes, in the
+    // registry's own (little-endian) order.
+    uint8_t bytes[kDwordSize] = {};
+    std::memcpy(bytes, data.data(), std::min(data.size(), kDwordSize));
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
+}
+
+void RegWriteDword(const char* name, uint32_t value) {
+    if (!name) return;
+    uint8_t bytes[kDwordSize] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    CurrentSettings().Store(name, kSettingDword, bytes, kDwordSize);
+}
+
+int RegReadString(const char* name, char* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    buffer[0] = 0;
+    SettingsBackend& store = CurrentSettings();
+    if (!name || !store.KeyReadable()) return 0;
+    std::vector<uint8_t> data;
+    uint32_t type = 0;
+    if (store.Query(name, &data, &type)) {
+        // A value longer than the buffer is cut; the result is always terminated.
+        size_t count = std::min(data.size(), size - 1);
+        std::memcpy(buffer, data.data(), count);
+        buffer[count] = 0;
+    }
+    return 1;
+}
+
+void RegWriteString(const char* name, const char* text) {
+    if (!name) return;
+    if (!text) text = "";
+    CurrentSettings().Store(name, kSettingSz, text, std::strlen(text) + 1);
+}
+
+size_t RegReadBinary(const char* name, void* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    std::memset(buffer, 0, size);
+    SettingsBackend& store = CurrentSettings();
+    if (!name || !store.KeyReadable()) return 0;
+    std::vector<uint8_t> data;
+    uint32_t type = 0;
+    // A value larger than the buffer fails the query, as the registry's would.
+    if (!store.Query(name, &data, &type) || data.size() > size) return 0;
+    std::memcpy(buffer, data.data(), data.size());
+    return data.size();
+}
+
+long RegWriteBinary(const char* name, const void* data, size_t length) {
+    if (!name) return 0;
+    return CurrentSettings().Store(name, kSettingBinary, data, length);
+}
