@@ -1,0 +1,173 @@
+#include "cli/books.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "book/book_list_build.h"
+#include "cli/encoding.h"
+#include "platform/report.h"
+
+namespace {
+
+// Catches what the core reports while one book is loaded.
+class CapturingReporter : public Reporter {
+public:
+    void ShowString(int id, void*) override { ids.push_back(id); }
+    void ShowText(const std::string& text, void*) override { texts.push_back(text); }
+    std::vector<int> ids;
+    std::vector<std::string> texts;
+};
+
+std::string WithSeparator(std::string dir) {
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') {
+#ifdef _WIN32
+        dir += '\\';
+#else
+        dir += '/';
+#endif
+    }
+    return dir;
+}
+
+std::string ShownPath(std::string path) {
+#ifndef _WIN32
+    for (char& c : path)
+        if (c == '\\') c = '/';
+#endif
+    return SjisToUtf8(path);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void LoadCliBooks(const std::vector<std::string>& directories, CliBooks* books) {
+    BeginBookList();
+    for (const std::string& given : directories) {
+        std::string dir = WithSeparator(given);
+        if (!BookFile::Open(JoinPath(dir, "catalogs")).IsOpen()) {
+            books->errors.push_back(ShownPath(given) + ": no CATALOGS file found");
+            continue;
+        }
+        if (dir.size() > kMaxRootPath) {
+            books->errors.push_back(ShownPath(given) + ": the directory path is too long");
+            continue;
+        }
+        auto root = std::make_unique<BookRoot>();
+        if (!ReadCatalogs(dir.c_str(), root.get())) {
+            books->errors.push_back(ShownPath(JoinPath(dir, "CATALOGS")) +
+                                    ": the CATALOGS file is damaged or truncated");
+            continue;
+        }
+        BookRoot* added = AppendBookRoot(std::move(root));
+        int count = AppendSubbooks(dir.c_str(), added);
+        if (count < added->subbookCount) {
+            books->errors.push_back(ShownPath(JoinPath(dir, "CATALOGS")) +
+                                    ": some subbooks have unusable directory names");
+        }
+    }
+    for (Subbook* s = FirstSubbook(); s; s = s->next) {
+        CapturingReporter reporter;
+        SetReporter(&reporter);
+        if (LoadIndexTable(s) != 0) {
+            books->errors.push_back(ShownPath(JoinPath(s->path, "DATA\\HONMON")) +
+                                    ": the index table cannot be read; the subbook is not searched");
+        }
+        LoadGaijiFonts(s);
+        SetReporter(nullptr);
+        books->all.push_back(s);
+    }
+}
+
+bool ChooseSubbooks(const std::vector<std::string>& names, CliBooks* books, std::string* error) {
+    books->chosen.clear();
+    if (names.empty()) {
+        books->chosen = books->all;
+        return true;
+    }
+    for (const std::string& name : names) {
+        Subbook* found = nullptr;
+        char* end = nullptr;
+        long n = std::strtol(name.c_str(), &end, 10);
+        if (!name.empty() && *end == 0) {
+            if (n >= 1 && size_t(n) <= books->all.size()) found = books->all[size_t(n - 1)];
+        } else {
+            std::string sjis;
+            Utf8ToSjis(name, &sjis);
+            for (Subbook* s : books->all) {
+                if (sjis == s->title || EqualNoCase(name, SubbookDirectory(*s))) {
+                    found = s;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            *error = "no subbook '" + name + "' (see --list)";
+            return false;
+        }
+        bool already = false;
+        for (Subbook* s : books->chosen) already = already || s == found;
+        if (!already) books->chosen.push_back(found);
+    }
+    return true;
+}
+
+std::string SubbookTitle(const Subbook& subbook) { return SjisToUtf8(subbook.title); }
+
+std::string SubbookDirectory(const Subbook& subbook) {
+    return subbook.catalog ? SafeBookName(subbook.catalog->directory, 8) : std::string();
+}
+
+std::string SubbookFeatures(const Subbook& subbook) {
+    std::string out;
+    auto add = [&out](const char* what) {
+        if (!out.empty()) out += ",";
+        out += what;
+    };
+    if (subbook.catalog && subbook.catalog->mediaKind == kStreamMediaKind) add("stream");
+    bool word = HasIndex(&subbook, kIndexWordKana) || HasIndex(&subbook, kIndexWordMixed) ||
+                HasIndex(&subbook, kIndexWordAlpha);
+    bool whole = HasIndex(&subbook, kIndexWholeKana) || HasIndex(&subbook, kIndexWholeAlpha) ||
+                 HasIndex(&subbook, kIndexWholeMixed);
+    if (word || whole) {
+        add("normal");
+        add("exact");
+    }
+    if (word) add("forward");
+    if (HasIndex(&subbook, kIndexBackwardKana) || HasIndex(&subbook, kIndexBackwardMixed) ||
+        HasIndex(&subbook, kIndexBackwardAlpha))
+        add("backward");
+    if (HasIndex(&subbook, kIndexCross)) add("cross");
+    if (HasIndex(&subbook, kIndexKeyword)) add("keyword");
+    int multi = 0;
+    for (const MultiSearchSlot& slot : subbook.multiSearches) multi += slot.entry != nullptr;
+    if (multi) add(("multi:" + std::to_string(multi)).c_str());
+    if (HasIndex(&subbook, kIndexMenu) || HasIndex(&subbook, kIndexMenu2)) add("menu");
+    if (HasIndex(&subbook, kIndexCopyright) || HasIndex(&subbook, kIndexCopyright2) ||
+        HasIndex(&subbook, kIndexCopyright3))
+        add("copyright");
+    std::string methods = out.empty() ? "-" : out;
+    std::string gaiji;
+    if (subbook.gaijiFonts) {
+        if (subbook.gaijiFonts->wide.glyphCount > 0)
+            gaiji += "wide:" + std::to_string(subbook.gaijiFonts->wide.glyphCount);
+        if (subbook.gaijiFonts->narrow.glyphCount > 0)
+            gaiji += std::string(gaiji.empty() ? "" : ",") + "narrow:" +
+                     std::to_string(subbook.gaijiFonts->narrow.glyphCount);
+    }
+    std::string media;
+    if (HasIndex(&subbook, kIndexMonoPictures)) media += "mono-pictures";
+    if (HasIndex(&subbook, kIndexColourPictures)) media += std::string(media.empty() ? "" : ",") + "colour-pictures";
+    return "methods=" + methods + "\tgaiji=" + (gaiji.empty() ? "-" : gaiji) + "\tmedia=" +
+           (media.empty() ? "-" : media);
+}

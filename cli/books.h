@@ -1,0 +1,28 @@
+// The books tavolin-cli works on: the book list built from the given
+// directories, and the subbooks the user chose.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+
+struct CliBooks {
+    std::vector<Subbook*> all;       // list order; number = index + 1
+    std::vector<Subbook*> chosen;    // what -b selected (all when none)
+    std::vector<std::string> errors; // one line per unusable directory or subbook
+};
+
+// Builds the book list from the directories (each should hold a CATALOGS
+// file), loading index tables and gaiji fonts. Directories that do not work
+// give a message naming the file and what is wrong.
+void LoadCliBooks(const std::vector<std::string>& directories, CliBooks* books);
+
+// Resolves -b arguments (numbers from 1, titles in UTF-8, or directory
+// names); false with a message for one that names no subbook.
+bool ChooseSubbooks(const std::vector<std::string>& names, CliBooks* books, std::string* error);
+
+// The subbook's title and directory in UTF-8.
+std::string SubbookTitle(const Subbook& subbook);
+std::string SubbookDirectory(const Subbook& subbook);
+// The search methods, gaiji and media a subbook offers, for --list.
+std::string SubbookFeatures(const Subbook& subbook);

@@ -1,0 +1,174 @@
+#include "cli/lookup.h"
+
+#include <array>
+#include <memory>
+
+#include "cli/encoding.h"
+#include "search/keyword_search.h"
+#include "search/search.h"
+#include "text/text.h"
+
+namespace {
+
+uint32_t MethodId(CliMethod method) {
+    switch (method) {
+    case CliMethod::Normal: return kMethodNormal;
+    case CliMethod::Exact: return kMethodExact;
+    case CliMethod::Forward: return kMethodForward;
+    case CliMethod::Backward: return kMethodBackward;
+    case CliMethod::Cross: return kMethodCross;
+    case CliMethod::Keyword: return kMethodKeyword;
+    }
+    return kMethodNormal;
+}
+
+BookSelection SelectionOf(const CliBooks& books) {
+    BookSelection mask = 0;
+    for (const Subbook* s : books.chosen) mask = SelectSubbook(mask, s->subbookId);
+    return mask;
+}
+
+std::vector<std::string> SplitWords(const std::string& sjis) {
+    std::vector<std::string> words;
+    std::string current;
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(sjis[i]);
+        if (IsSjisLeadByte(b) && i + 1 < sjis.size()) {
+            // The ideographic space separates words as well.
+            if (b == 0x81 && static_cast<unsigned char>(sjis[i + 1]) == 0x40) {
+                if (!current.empty()) words.push_back(current);
+                current.clear();
+            } else {
+                current += sjis.substr(i, 2);
+            }
+            ++i;
+        } else if (b == ' ' || b == '\t' || b == ',') {
+            if (!current.empty()) words.push_back(current);
+            current.clear();
+        } else {
+            current += char(b);
+        }
+    }
+    if (!current.empty()) words.push_back(current);
+    return words;
+}
+
+// Keyword search: every word of the argument is a row of its own; the rows
+// are ANDed. The search grid has three rows, so longer lists are searched
+// three words at a time and the results intersected.
+HitListPtr KeywordLookup(const std::string& sjis, BookSelection selection) {
+    std::vector<std::string> words = SplitWords(sjis);
+    if (words.empty()) return nullptr;
+    HitListPtr result;
+    for (size_t first = 0; first < words.size(); first += 3) {
+        std::array<std::string, kKeywordEditCount> edits;
+        for (size_t row = 0; row < 3 && first + row < words.size(); ++row)
+            edits[row * kKeywordRowLength] = words[first + row];
+        HitListPtr part = KeywordSearch(edits, selection, nullptr);
+        if (!part) return nullptr;
+        result = result ? IntersectHits(std::move(result), std::move(part)) : std::move(part);
+        if (!result) return nullptr;
+    }
+    return result;
+}
+
+std::string HeadingOf(const SearchHit& hit, const DecodedText* decoded, const RenderOptions& render) {
+    if (decoded) {
+        RenderOptions plain = render;
+        plain.references = false;
+        std::string text = RenderText(*decoded, plain);
+        if (!text.empty()) return text;
+    }
+    return SjisToUtf8(hit.heading);
+}
+
+void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, const std::string& heading) {
+    const CliOptions& o = *c.options;
+    int number = SubbookNumber(*c.books, hit.subbook);
+    std::string entry;
+    if (o.entries) {
+        DecodedTextPtr text(ReadEntryText(&hit));
+        entry = text ? RenderText(*text, c.render) : std::string();
+    }
+    if (o.json) {
+        std::string line = "{\"word\":" + JsonString(word) + ",\"subbook\":" + std::to_string(number) +
+                           ",\"title\":" + JsonString(SubbookTitle(*hit.subbook)) +
+                           ",\"heading\":" + JsonString(heading) +
+                           ",\"position\":" + JsonString(FormatPosition(hit.textPosition));
+        if (o.entries) line += ",\"text\":" + JsonString(entry);
+        line += "}\n";
+        std::fputs(line.c_str(), c.out);
+        return;
+    }
+    std::string line = std::to_string(number) + "\t";
+    if (o.positions) line += FormatPosition(hit.textPosition) + "\t";
+    line += heading + "\n";
+    if (o.entries) line += entry + "\n\n";
+    std::fputs(line.c_str(), c.out);
+}
+
+}  // namespace
+
+int SubbookNumber(const CliBooks& books, const Subbook* subbook) {
+    for (size_t i = 0; i < books.all.size(); ++i)
+        if (books.all[i] == subbook) return int(i + 1);
+    return 0;
+}
+
+size_t LookUpWord(const LookupContext& c, const std::string& word) {
+    std::string sjis;
+    Utf8ToSjis(word, &sjis);
+    BookSelection selection = SelectionOf(*c.books);
+    if (selection == 0 || sjis.empty()) return 0;
+
+    HitListPtr hits;
+    if (c.options->method == CliMethod::Keyword) {
+        hits = KeywordLookup(sjis, selection);
+    } else {
+        auto request = std::make_unique<SearchRequest>();
+        request->SetWord(sjis.c_str());
+        hits = RunIndexSearch(*request, selection, MethodId(c.options->method), nullptr);
+    }
+    if (!hits) return 0;
+    hits = ApplySearchLimit(std::move(hits), c.options->limit);
+    if (!hits) return 0;
+
+    // Headings are read per run of hits from one subbook, in one pass each.
+    size_t n = hits->size();
+    for (size_t start = 0; start < n;) {
+        size_t end = start + 1;
+        while (end < n && (*hits)[end].subbook == (*hits)[start].subbook) ++end;
+        DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start));
+        for (size_t i = start; i < end; ++i) {
+            const DecodedText* decoded = headings ? &headings[i - start] : nullptr;
+            PrintHit(c, word, (*hits)[i], HeadingOf((*hits)[i], decoded, c.render));
+        }
+        if (headings) {
+            for (size_t i = start; i < end; ++i) ReleaseDecodedText(&headings[i - start]);
+        }
+        start = end;
+    }
+    return n;
+}
+
+bool PrintTextAt(const LookupContext& c, Subbook* subbook, uint32_t textPosition, const char* what) {
+    SearchHit hit;
+    hit.subbook = subbook;
+    hit.textPosition = textPosition;
+    hit.count = 1;
+    hit.flags = kHitLast;
+    DecodedTextPtr text(ReadEntryText(&hit));
+    if (!text) return false;
+    std::string rendered = RenderText(*text, c.render);
+    int number = SubbookNumber(*c.books, subbook);
+    if (c.options->json) {
+        std::string line = "{\"subbook\":" + std::to_string(number) + ",\"title\":" +
+                           JsonString(SubbookTitle(*subbook)) + ",\"kind\":" + JsonString(what) +
+                           ",\"position\":" + JsonString(FormatPosition(textPosition)) +
+                           ",\"text\":" + JsonString(rendered) + "}\n";
+        std::fputs(line.c_str(), c.out);
+    } else {
+        std::fputs((rendered + "\n").c_str(), c.out);
+    }
+    return true;
+}

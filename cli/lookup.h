@@ -1,0 +1,26 @@
+// One lookup of tavolin-cli: search a word and print its hits.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "cli/books.h"
+#include "cli/options.h"
+#include "cli/render.h"
+
+struct LookupContext {
+    const CliOptions* options = nullptr;
+    const CliBooks* books = nullptr;
+    RenderOptions render;
+    std::FILE* out = stdout;
+};
+
+// Searches one word (UTF-8) in the chosen subbooks and prints the hits;
+// returns the number of hits printed.
+size_t LookUpWord(const LookupContext& context, const std::string& word);
+
+// Prints the text at a position of a subbook (--follow, --menu, --copyright);
+// false when it cannot be read.
+bool PrintTextAt(const LookupContext& context, Subbook* subbook, uint32_t textPosition, const char* what);
+
+// The subbook's number in the list (from 1).
+int SubbookNumber(const CliBooks& books, const Subbook* subbook);
