@@ -25,3 +25,10 @@ struct GaijiFontSet {
 
 // Bytes per cached row: the glyph row rounded up to an even number of bytes.
 inline int GaijiCachedStride(int width) { return ((width + 15) / 16) * 2; }
+
+// Glyph number of a code in a font (1 for the first code, running on across
+// rows of 94 cells); 0 when the code is not in the font.
+int GaijiGlyphNumber(const GaijiFont& font, const uint8_t codeBytes[2]);
+// The cached bitmap of a code (inverted bits, rows padded to 16 bits), or
+// null when it is not loaded. narrow selects the half-width font.
+const std::vector<uint8_t>* CachedGaijiGlyph(const GaijiFontSet* fontSet, int narrow, const uint8_t codeBytes[2]);

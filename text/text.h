@@ -182,6 +182,7 @@ struct DecodedText {
     // Internal: the array this record belongs to (in the first record).
     std::unique_ptr<DecodedText[]> arrayStorage_;
     int32_t arraySize_ = 0;
+    bool released_ = false;
 };
 
 // ---- Reader -----------------------------------------------------------------

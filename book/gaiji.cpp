@@ -1,0 +1,136 @@
+// Gaiji fonts: the 16-dot wide and narrow font headers of a subbook and the
+// glyph cache filled when decoded text that uses them is shown.
+#include <new>
+
+#include "book/book.h"
+#include "book/gaiji.h"
+#include "platform/report.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr uint64_t kGaijiHeaderOffset = 8;
+constexpr uint64_t kGaijiGlyphsOffset = 2048;
+constexpr int kCellsPerRow = 94;
+constexpr size_t kFontNameLength = 8;
+constexpr int kLoadedHeight = 16;
+
+int HeightSlot(int height) {
+    switch (height) {
+        case 16: return 0;
+        case 24: return 1;
+        case 30: return 2;
+        case 48: return 3;
+        default: return -1;
+    }
+}
+
+// Reads width, height, first code and glyph count. A font whose geometry
+// does not give whole bytes per row gets no glyphs but still counts as read.
+bool ReadGaijiHeader(BookFile& file, GaijiFont& font) {
+    uint8_t header[6];
+    if (!file.Seek(kGaijiHeaderOffset) || !ReadExact(file, header, sizeof header)) return false;
+    font.width = header[0];
+    font.height = header[1];
+    font.firstHigh = header[2];
+    font.firstLow = header[3];
+    int count = DecodeU16(header + 4);
+    if (font.width == 0 || font.height == 0 || font.width % 8 != 0) count = 0;
+    font.glyphCount = count;
+    font.glyphs.clear();
+    font.glyphs.resize(size_t(count));
+    return true;
+}
+
+}  // namespace
+
+int GaijiGlyphNumber(const GaijiFont& font, const uint8_t codeBytes[2]) {
+    int k = (int(codeBytes[0]) - font.firstHigh) * kCellsPerRow + (int(codeBytes[1]) - font.firstLow) + 1;
+    return (k >= 1 && k <= font.glyphCount) ? k : 0;
+}
+
+const std::vector<uint8_t>* CachedGaijiGlyph(const GaijiFontSet* fontSet, int narrow, const uint8_t codeBytes[2]) {
+    if (!fontSet) return nullptr;
+    const GaijiFont& font = narrow ? fontSet->narrow : fontSet->wide;
+    int k = GaijiGlyphNumber(font, codeBytes);
+    if (k == 0 || size_t(k) > font.glyphs.size()) return nullptr;
+    return font.glyphs[size_t(k - 1)].get();
+}
+
+BookFile OpenGaijiFile(const Subbook* subbook, int height, int narrow) {
+    int slot = HeightSlot(height);
+    if (!subbook || !subbook->catalog || slot < 0 || subbook->path[0] == 0) return BookFile();
+    const char* stored = narrow ? subbook->catalog->narrowFontNames[slot] : subbook->catalog->wideFontNames[slot];
+    std::string name = SafeBookName(stored, kFontNameLength);
+    if (name.empty()) return BookFile();
+    return BookFile::Open(std::string(subbook->path) + "\\gaiji\\" + name);
+}
+
+int LoadGaijiFonts(Subbook* subbook) {
+    if (!subbook) return 0;
+    std::unique_ptr<GaijiFontSet> set(new (std::nothrow) GaijiFontSet);
+    if (!set) {
+        ReportString(kStrNoMemory);
+        return 0;
+    }
+    set->fontHeight = kLoadedHeight;
+    BookFile wide = OpenGaijiFile(subbook, kLoadedHeight, 0);
+    if (wide) {
+        if (!ReadGaijiHeader(wide, set->wide)) {
+            subbook->gaijiFonts.reset();
+            return 0;
+        }
+        wide.Close();
+    }
+    BookFile narrowFile = OpenGaijiFile(subbook, kLoadedHeight, 1);
+    if (!narrowFile) {
+        subbook->gaijiFonts = std::move(set);
+        return 1;
+    }
+    if (!ReadGaijiHeader(narrowFile, set->narrow)) {
+        subbook->gaijiFonts.reset();
+        return 0;
+    }
+    subbook->gaijiFonts = std::move(set);
+    return 1;
+}
+
+int LoadGaijiGlyph(Subbook* subbook, GaijiFont* font, int narrow, const uint8_t codeBytes[2]) {
+    if (!subbook || !font) return 0;
+    int k = GaijiGlyphNumber(*font, codeBytes);
+    if (k == 0 || size_t(k) > font->glyphs.size()) return 0;
+    if (font->glyphs[size_t(k - 1)]) return 1;
+    const size_t rowBytes = font->width / 8;
+    const size_t glyphBytes = rowBytes * font->height;
+    BookFile file = OpenGaijiFile(subbook, kLoadedHeight, narrow);
+    if (!file) return 0;
+    std::vector<uint8_t> raw(glyphBytes);
+    if (!file.Seek(kGaijiGlyphsOffset + uint64_t(k - 1) * glyphBytes) || !ReadExact(file, raw.data(), raw.size()))
+        return 0;
+    const size_t stride = size_t(GaijiCachedStride(font->width));
+    auto cached = std::make_unique<std::vector<uint8_t>>(stride * font->height, uint8_t(0));
+    for (size_t row = 0; row < font->height; ++row) {
+        for (size_t i = 0; i < rowBytes; ++i) (*cached)[row * stride + i] = uint8_t(~raw[row * rowBytes + i]);
+    }
+    font->glyphs[size_t(k - 1)] = std::move(cached);
+    return 1;
+}
+
+int LoadGaijiForText(DecodedText* text) {
+    if (!text || !text->source || !text->source->subbook) return 1;
+    Subbook* subbook = text->source->subbook;
+    GaijiFontSet* set = subbook->gaijiFonts.get();
+    if (!set) return 1;
+    try {
+        for (const DisplayItem& item : text->items) {
+            if (!item.IsGaiji()) continue;
+            int narrow = (item.attributes.charFormat & kFormatSizeMask) != 0;
+            LoadGaijiGlyph(subbook, narrow ? &set->narrow : &set->wide, narrow, item.code);
+        }
+    } catch (const std::bad_alloc&) {
+        // glyphs that could not be cached are simply not drawn
+    }
+    return 1;
+}
+
+void FreeGaijiFonts(std::unique_ptr<GaijiFontSet>& fontSet) { fontSet.reset(); }
