@@ -1,16 +1,43 @@
 # Shared compile settings and helpers for the subsystem folders.
+#
+#   tavolin_library(name SOURCES ... [WIN_SOURCES ...] [NATIVE_SOURCES ...] [DEPS ...])
+#   tavolin_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [GUI])
+#   tavolin_ui_test(name COMMAND program args... [TIMEOUT s] [REG files...])
+#                                                                    Windows build
+#   tavolin_fuzzer(name SOURCES ... [DEPS ...] [CORPUS dir] [MAX_LEN n] [DICT file])
+#   tavolin_benchmark(name SOURCES ... [DEPS ...])                   native build
+#
+# tests/<subsystem>/CMakeLists.txt is also read by the fuzz build, which has
+# TAVOLIN_TESTS=OFF: tavolin_test then does nothing, so put other test-only
+# commands (set_tests_properties on a test, extra add_test) under
+# if(TAVOLIN_TESTS).
+
+set(TAVOLIN_SCRIPTS_DIR ${PROJECT_SOURCE_DIR}/scripts)
 
 add_library(tavolin_options INTERFACE)
 target_include_directories(tavolin_options INTERFACE ${PROJECT_SOURCE_DIR})
-# Narrow string literals are Shift JIS, the program's text encoding.
-target_compile_options(tavolin_options INTERFACE
-  -fexec-charset=CP932 -Wall -Wextra -Wno-unused-parameter)
+target_compile_options(tavolin_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# Narrow string literals are Shift JIS, the program's text encoding. Clang has
+# no other execution character set than UTF-8; the fuzz build (clang) keeps
+# UTF-8 literals, which changes messages but not how book bytes are read.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(tavolin_options INTERFACE -fexec-charset=CP932)
+else()
+  target_compile_definitions(tavolin_options INTERFACE TAVOLIN_UTF8_LITERALS=1)
+endif()
 if(WIN32)
   target_compile_definitions(tavolin_options INTERFACE
     UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
 endif()
 if(TAVOLIN_FUZZ)
-  target_compile_options(tavolin_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TAVOLIN_FUZZ=ON needs clang (libFuzzer): configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  # Every library carries coverage and sanitizers; only fuzzer programs link
+  # libFuzzer's main.
+  target_compile_options(tavolin_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
   target_link_options(tavolin_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -27,16 +54,43 @@ if(TAVOLIN_TESTS AND NOT TARGET GTest::gtest_main)
   endif()
 endif()
 
-# The shared books as the test programs see them (a Windows path under Wine).
-if(WIN32)
-  string(REPLACE "/" "\\\\" _shared_win "${TAVOLIN_SHARED_DIR}")
-  set(TAVOLIN_SHARED_FOR_TESTS "Z:${_shared_win}")
-  string(REPLACE "/" "\\\\" _build_win "${CMAKE_BINARY_DIR}")
-  set(TAVOLIN_BUILD_FOR_TESTS "Z:${_build_win}")
-else()
-  set(TAVOLIN_SHARED_FOR_TESTS "${TAVOLIN_SHARED_DIR}")
-  set(TAVOLIN_BUILD_FOR_TESTS "${CMAKE_BINARY_DIR}")
+# The shared books and the build tree as a test program sees them. Tests get
+# them through the environment (TAVOLIN_SHARED, TAVOLIN_BUILD) as Unix paths;
+# the Wine runners hand them to Windows programs as Z:\... paths. These
+# variables hold the program's form for command-line arguments.
+function(tavolin_program_path out path)
+  if(WIN32)
+    string(REPLACE "/" "\\" p "${path}")
+    set(${out} "Z:${p}" PARENT_SCOPE)
+  else()
+    set(${out} "${path}" PARENT_SCOPE)
+  endif()
+endfunction()
+tavolin_program_path(TAVOLIN_SHARED_FOR_TESTS "${TAVOLIN_SHARED_DIR}")
+tavolin_program_path(TAVOLIN_BUILD_FOR_TESTS "${CMAKE_BINARY_DIR}")
+set(_tavolin_test_env
+  "TAVOLIN_SHARED=${TAVOLIN_SHARED_DIR}" "TAVOLIN_BUILD=${CMAKE_BINARY_DIR}")
+
+# Wine: one template prefix per build tree, made by the fixture test
+# wine.unit.prefix; every test run works in its own copy of it.
+set(TAVOLIN_WINE_TEMPLATE ${CMAKE_BINARY_DIR}/wine-template)
+set(_tavolin_wine_unit ${TAVOLIN_SCRIPTS_DIR}/wine-unit.sh -T ${TAVOLIN_WINE_TEMPLATE})
+set(_tavolin_wine_ui ${TAVOLIN_SCRIPTS_DIR}/wine-ui-test.sh -T ${TAVOLIN_WINE_TEMPLATE})
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  # Used by ctest (and by custom commands) for every program of this build.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${_tavolin_wine_unit})
 endif()
+
+# Called once from the top-level CMakeLists.txt after enable_testing().
+function(tavolin_add_wine_fixture)
+  if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
+    return()
+  endif()
+  add_test(NAME wine.unit.prefix
+    COMMAND ${TAVOLIN_SCRIPTS_DIR}/wine-prefix.sh ${TAVOLIN_WINE_TEMPLATE})
+  set_tests_properties(wine.unit.prefix PROPERTIES
+    FIXTURES_SETUP "wine_unit;wine_ui" TIMEOUT 900 LABELS wine)
+endfunction()
 
 # tavolin_library(name SOURCES ... [WIN_SOURCES ...] [NATIVE_SOURCES ...] [DEPS ...])
 # WIN_SOURCES are built only for Windows, NATIVE_SOURCES only elsewhere.
@@ -52,22 +106,134 @@ function(tavolin_library name)
   target_link_libraries(${name} PUBLIC tavolin_options ${A_DEPS})
 endfunction()
 
-# tavolin_test(name SOURCES ... DEPS ...): one GoogleTest program, one ctest
-# test. In the Windows build ctest runs it under Wine.
+# tavolin_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [GUI]): one GoogleTest
+# program, one ctest test. In the Windows build ctest runs it under Wine, in a
+# private prefix; GUI gives it a private X server and virtual desktop too (for
+# tests that make windows). TIMEOUT (default 600) bounds the program itself.
 function(tavolin_test name)
   if(NOT TAVOLIN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} tavolin_test_support GTest::gtest_main GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "TAVOLIN_SHARED=${TAVOLIN_SHARED_FOR_TESTS};TAVOLIN_BUILD=${TAVOLIN_BUILD_FOR_TESTS}")
-  if(WIN32)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_unit)
+  if(WIN32 AND CMAKE_CROSSCOMPILING AND A_GUI)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${_tavolin_wine_ui};-t;${A_TIMEOUT};--")
   endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  # ctest's own limit leaves the runner time to copy the prefix and clean up.
+  math(EXPR ctest_timeout "${A_TIMEOUT} + 60")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_timeout}
+    ENVIRONMENT "${_tavolin_test_env};TAVOLIN_WINE_TIMEOUT=${A_TIMEOUT}")
+  if(WIN32)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_unit LABELS wine)
+  endif()
+endfunction()
+
+# tavolin_ui_test(name COMMAND program args... [TIMEOUT s] [REG files...]):
+# runs one Windows program (typically a driver that starts the viewer) in a
+# private world: its own prefix copy, X server, virtual desktop and
+# wineserver, after importing the REG files (UTF-8 .reg, "Windows Registry
+# Editor Version 5.00"). The test passes when the program exits with 0. A first COMMAND word that names an
+# executable target becomes its path; give further programs as
+# $<TARGET_FILE:target>. Only in the Windows build.
+function(tavolin_ui_test name)
+  if(NOT (WIN32 AND CMAKE_CROSSCOMPILING))
+    return()
+  endif()
+  cmake_parse_arguments(A "" "TIMEOUT" "COMMAND;REG" ${ARGN})
+  if(NOT A_COMMAND)
+    message(FATAL_ERROR "tavolin_ui_test(${name}): COMMAND is required")
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  list(GET A_COMMAND 0 program)
+  if(TARGET ${program})
+    list(REMOVE_AT A_COMMAND 0)
+    list(INSERT A_COMMAND 0 $<TARGET_FILE:${program}>)
+  endif()
+  set(reg_args)
+  foreach(reg IN LISTS A_REG)
+    get_filename_component(reg "${reg}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND reg_args -r ${reg})
+  endforeach()
+  add_test(NAME ${name}
+    COMMAND ${_tavolin_wine_ui} -t ${A_TIMEOUT} ${reg_args} -- ${A_COMMAND})
+  math(EXPR ctest_timeout "${A_TIMEOUT} + 60")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_timeout}
+    FIXTURES_REQUIRED wine_ui LABELS "wine;ui" ENVIRONMENT "${_tavolin_test_env}")
+endfunction()
+
+# tavolin_fuzzer(name SOURCES ... [DEPS ...] [CORPUS dir] [MAX_LEN n] [DICT file]):
+# a libFuzzer program (LLVMFuzzerTestOneInput), built only with
+# -DTAVOLIN_FUZZ=ON under clang. The seed corpus defaults to
+# corpus/<name>/ beside the calling CMakeLists.txt when it exists.
+# scripts/fuzz.sh runs every fuzzer listed in <build>/fuzzers.txt.
+add_custom_target(tavolin_fuzzers)
+function(tavolin_fuzzer name)
+  if(NOT TAVOLIN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "CORPUS;MAX_LEN;DICT" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} tavolin_options)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(tavolin_fuzzers ${name})
+  if(NOT A_CORPUS)
+    set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  endif()
+  get_filename_component(A_CORPUS "${A_CORPUS}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT A_MAX_LEN)
+    set(A_MAX_LEN 65536)
+  endif()
+  if(A_DICT)
+    get_filename_component(A_DICT "${A_DICT}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  # name <tab> program <tab> seed corpus <tab> max_len <tab> dictionary
+  set_property(GLOBAL APPEND PROPERTY TAVOLIN_FUZZER_LINES
+    "${name}\t$<TARGET_FILE:${name}>\t${A_CORPUS}\t${A_MAX_LEN}\t${A_DICT}")
+endfunction()
+
+# tavolin_benchmark(name SOURCES ... [DEPS ...]): a Google Benchmark program,
+# native build only. Built with the rest, never run by ctest; scripts/bench.sh
+# runs them all and prints the figures.
+add_custom_target(tavolin_benchmarks)
+function(tavolin_benchmark name)
+  if(WIN32 OR TAVOLIN_FUZZ)
+    return()
+  endif()
+  if(NOT TARGET benchmark::benchmark)
+    find_package(benchmark QUIET)
+    if(NOT benchmark_FOUND)
+      message(WARNING "Google Benchmark not found: ${name} is not built (apt-get install libbenchmark-dev)")
+      return()
+    endif()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} tavolin_options benchmark::benchmark benchmark::benchmark_main)
+  add_dependencies(tavolin_benchmarks ${name})
+  set_property(GLOBAL APPEND PROPERTY TAVOLIN_BENCHMARK_LINES "${name}\t$<TARGET_FILE:${name}>")
+endfunction()
+
+# Called once at the end of the top-level CMakeLists.txt: writes the lists of
+# fuzzers and benchmarks the scripts run.
+function(tavolin_write_program_lists)
+  get_property(fuzzers GLOBAL PROPERTY TAVOLIN_FUZZER_LINES)
+  get_property(benchmarks GLOBAL PROPERTY TAVOLIN_BENCHMARK_LINES)
+  list(JOIN fuzzers "\n" fuzz_text)
+  list(JOIN benchmarks "\n" bench_text)
+  if(fuzz_text)
+    string(APPEND fuzz_text "\n")
+  endif()
+  if(bench_text)
+    string(APPEND bench_text "\n")
+  endif()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzzers.txt CONTENT "${fuzz_text}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/benchmarks.txt CONTENT "${bench_text}")
 endfunction()

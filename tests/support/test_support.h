@@ -14,7 +14,8 @@ std::string PrebuiltBook(const char* name);
 std::string FullBook(const char* name);
 // The build directory (TAVOLIN_BUILD), program path form.
 std::string BuildDir();
-// A fresh empty temporary directory for one test, ending with a separator.
+// A fresh empty temporary directory for one test, ending with a separator;
+// removed when the test program ends (unless TAVOLIN_KEEP_TEMP is set).
 std::string MakeTempDir(const char* tag);
 // Writes bytes to a file (creating directories); false on failure.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
