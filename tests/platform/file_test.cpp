@@ -1,0 +1,93 @@
+#include <cstring>
+
+#include "platform/file.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string ReadAll(BookFile& file) {
+    std::string bytes(size_t(file.Size()), '\0');
+    size_t got = file.Read(bytes.data(), bytes.size());
+    bytes.resize(got);
+    return bytes;
+}
+
+TEST(MemoryFileSystem, LooksUpWithoutCaseOrSeparatorDifferences) {
+    MemoryFileSystem fs;
+    fs.AddFile("D:\\Book\\DATA\\HONMON", {1, 2, 3, 4, 5});
+    for (const char* path : {"D:\\Book\\DATA\\HONMON", "d:/book/data/honmon", "D:\\BOOK\\\\data\\Honmon"})
+        EXPECT_NE(fs.OpenRead(path), nullptr) << path;
+    EXPECT_EQ(fs.OpenRead("D:\\Book\\DATA"), nullptr);
+    EXPECT_EQ(fs.OpenRead("D:\\Book\\DATA\\HONMON2"), nullptr);
+
+    fs.AddFile("d:/book/data/honmon", {9});  // replaces
+    EXPECT_EQ(fs.OpenRead("D:\\Book\\DATA\\HONMON")->Size(), 1u);
+    fs.RemoveFile("D:\\BOOK\\DATA\\HONMON");
+    EXPECT_EQ(fs.OpenRead("D:\\Book\\DATA\\HONMON"), nullptr);
+}
+
+TEST(BookFile, ReadsSeeksAndSkipsWithinTheFile) {
+    MemoryFileSystem fs;
+    fs.AddFile("X:\\f", {10, 11, 12, 13, 14, 15});
+    ScopedFileSystem scoped(fs);
+    BookFile file = BookFile::Open("X:\\f");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file.Size(), 6u);
+    uint8_t b[4] = {};
+    EXPECT_EQ(file.Read(b, 2), 2u);
+    EXPECT_EQ(b[1], 11);
+    EXPECT_TRUE(file.Skip(2));
+    EXPECT_EQ(file.Tell(), 4u);
+    EXPECT_EQ(file.Read(b, 4), 2u);  // short read at the end
+    EXPECT_EQ(b[0], 14);
+    EXPECT_FALSE(file.Skip(-7));  // before the start
+    EXPECT_TRUE(file.Skip(-6));
+    EXPECT_EQ(file.Tell(), 0u);
+    EXPECT_FALSE(file.Seek(7));
+    EXPECT_TRUE(file.Seek(6));
+    EXPECT_EQ(file.Read(b, 1), 0u);
+    file.Close();
+    EXPECT_FALSE(file);
+    EXPECT_EQ(file.Read(b, 1), 0u);
+    EXPECT_FALSE(file.Skip(0));
+    EXPECT_FALSE(BookFile::Open("X:\\missing"));
+}
+
+TEST(NativeFileSystem, OpensBookPathsWhateverTheirCase) {
+    std::string dir = MakeTempDir("platform");
+    // A disc's upper-case names; the program asks in lower case with '\'.
+    ASSERT_TRUE(WriteWholeFile(dir + "BOOK/DATA/HONMON", "honmon"));
+    ASSERT_TRUE(WriteWholeFile(dir + "CATALOGS", "catalogs-bytes"));
+    BookFile text = BookFile::Open(dir + "Book\\data\\honmon");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(ReadAll(text), "honmon");
+    BookFile catalogs = BookFile::Open(dir + "catalogs");
+    ASSERT_TRUE(catalogs);
+    EXPECT_EQ(catalogs.Size(), 14u);
+    EXPECT_TRUE(catalogs.Seek(9));
+    EXPECT_EQ(ReadAll(catalogs), "bytes");
+
+    EXPECT_FALSE(BookFile::Open(dir + "BOOK\\DATA\\MISSING"));
+    EXPECT_FALSE(BookFile::Open(dir + "BOOK\\DATA"));  // a directory is no file
+    EXPECT_FALSE(BookFile::Open(""));
+}
+
+#ifndef _WIN32
+TEST(ResolvePathNoCase, MatchesEachComponent) {
+    std::string dir = MakeTempDir("resolve");
+    ASSERT_TRUE(WriteWholeFile(dir + "Books/FEATURES/DATA/HONMON", "x"));
+    EXPECT_EQ(ResolvePathNoCase(dir + "books\\features\\data\\honmon"), dir + "Books/FEATURES/DATA/HONMON");
+    EXPECT_EQ(ResolvePathNoCase(dir + "Books/./features//DATA/../data/honmon"), dir + "Books/./FEATURES/DATA/../DATA/HONMON");
+    // Nothing matches: the path comes back with '/' separators.
+    EXPECT_EQ(ResolvePathNoCase(dir + "books\\none"), dir + "books/none");
+}
+#endif
+
+TEST(JoinPath, AddsASeparatorOnlyWhenNeeded) {
+    EXPECT_EQ(JoinPath("D:\\", "CATALOGS"), "D:\\CATALOGS");
+    EXPECT_EQ(JoinPath("D:\\book", "CATALOGS"), "D:\\book\\CATALOGS");
+    EXPECT_EQ(JoinPath("/tmp/b/", "x"), "/tmp/b/x");
+    EXPECT_EQ(JoinPath("", "x"), "x");
+}
+
+}  // namespace
