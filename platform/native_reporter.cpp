@@ -7,19 +7,6 @@
 
 namespace {
 
-const char* KnownString(int id) {
-    switch (id) {
-    case kStrNoMemory: return "メモリが確保できません。いくつかのアプリケーションを終了して再実行してください。";
-    case kStrSelectBook: return "書籍を選択してください。";
-    case kStrNoBooksExit:
-        return "EPWINGのCD-ROMを認識できませんでした。終了しますので、CD-ROMドライブを確認の上、もう一度起動してください。";
-    case kStrNotFoundSuffix: return "はありませんでした。";
-    case kStrNoBooksDialog: return "EPWINGのCD-ROMを認識できませんでした。ドライブ設定ダイアログを開きます。";
-    case kStrCannotRead: return "データが読めませんでした。";
-    default: return nullptr;
-    }
-}
-
 std::string ToUtf8(const std::string& sjis) {
     iconv_t cd = iconv_open("UTF-8", "CP932");
     if (cd == iconv_t(-1)) return sjis;
@@ -44,7 +31,7 @@ std::string ToUtf8(const std::string& sjis) {
 class StderrReporter : public Reporter {
 public:
     void ShowString(int id, void*) override {
-        const char* text = KnownString(id);
+        const char* text = BuiltInReportString(id);
         if (text)
             std::fprintf(stderr, "Tavolin: %s\n", ToUtf8(text).c_str());
         else

@@ -25,6 +25,9 @@ public:
 Reporter& CurrentReporter();
 // The platform's own reporter: a message box on Windows, standard error elsewhere.
 Reporter& DefaultReporter();
+// The Shift JIS text of a core message id, or null; for programs without
+// the string table.
+const char* BuiltInReportString(int id);
 void SetReporter(Reporter* reporter);  // nullptr restores the default
 
 inline void ReportString(int id, void* owner = nullptr) { CurrentReporter().ShowString(id, owner); }

@@ -1,0 +1,16 @@
+// The texts of the string-table messages that the core reports, for places
+// without the program's string table (the native build, tests).
+#include "platform/report.h"
+
+const char* BuiltInReportString(int id) {
+    switch (id) {
+    case kStrNoMemory: return "メモリが確保できません。いくつかのアプリケーションを終了して再実行してください。";
+    case kStrSelectBook: return "書籍を選択してください。";
+    case kStrNoBooksExit:
+        return "EPWINGのCD-ROMを認識できませんでした。終了しますので、CD-ROMドライブを確認の上、もう一度起動してください。";
+    case kStrNotFoundSuffix: return "はありませんでした。";
+    case kStrNoBooksDialog: return "EPWINGのCD-ROMを認識できませんでした。ドライブ設定ダイアログを開きます。";
+    case kStrCannotRead: return "データが読めませんでした。";
+    default: return nullptr;
+    }
+}
