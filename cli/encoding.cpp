@@ -1,6 +1,7 @@
 #include "cli/encoding.h"
 
 #include <array>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 
@@ -139,6 +140,19 @@ bool Utf8ToSjis(std::string_view utf8, std::string* out) {
             i += len;
             continue;
         }
+        // Code points seen before come from the cache; the converter is slow.
+        static std::unordered_map<char32_t, std::string> cache;
+        auto cached = cache.find(cp);
+        if (cached != cache.end()) {
+            if (cached->second.empty()) {
+                *out += '?';
+                exact = false;
+            } else {
+                *out += cached->second;
+            }
+            i += len;
+            continue;
+        }
         std::string sjis;
 #ifdef _WIN32
         wchar_t wide[2];
@@ -167,6 +181,7 @@ bool Utf8ToSjis(std::string_view utf8, std::string* out) {
                 sjis.assign(buf, sizeof buf - outLeft);
         }
 #endif
+        cache.emplace(cp, sjis);
         if (sjis.empty()) {
             *out += '?';
             exact = false;

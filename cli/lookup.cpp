@@ -125,9 +125,11 @@ size_t LookUpWord(const LookupContext& c, const std::string& word) {
     if (c.options->method == CliMethod::Keyword) {
         hits = KeywordLookup(sjis, selection);
     } else {
-        auto request = std::make_unique<SearchRequest>();
-        request->SetWord(sjis.c_str());
-        hits = RunIndexSearch(*request, selection, MethodId(c.options->method), nullptr);
+        // One request for the whole run, as the viewer keeps one.
+        static SearchRequest request;
+        request = SearchRequest();
+        request.SetWord(sjis.c_str());
+        hits = RunIndexSearch(request, selection, MethodId(c.options->method), nullptr);
     }
     if (!hits) return 0;
     hits = ApplySearchLimit(std::move(hits), c.options->limit);

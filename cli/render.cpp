@@ -148,8 +148,15 @@ private:
         if (options_.markup) {
             unsigned bits = TagBits(item.attributes);
             if (bits != openTags_) {
-                CloseTags(openTags_, &out_);
-                OpenTags(bits, &out_);
+                // Keep the outer tags both runs share; close and open the rest.
+                unsigned shared = 0;
+                for (int t = 0; t < 5; ++t) {
+                    unsigned bit = 1u << t;
+                    if ((bits & bit) != (openTags_ & bit)) break;
+                    shared |= bits & bit;
+                }
+                CloseTags(openTags_ & ~shared, &out_);
+                OpenTags(bits & ~shared, &out_);
                 openTags_ = bits;
             }
         }

@@ -1,0 +1,192 @@
+// Option parsing, text rendering, the gaiji map and the code conversions of tavolin-cli.
+#include <gtest/gtest.h>
+
+#include "cli/encoding.h"
+#include "cli/gaiji_map.h"
+#include "cli/options.h"
+#include "cli/render.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < line.size()) {
+        size_t end = line.find(' ', start);
+        if (end == std::string::npos) end = line.size();
+        if (end > start) out.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+TEST(CliOptions, ParsesGetoptStyleArguments) {
+    CliOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions(Split("-d a --dir=b -pe -n5 -m backward -b 2 --book EDICT --json x y"), &o, &error))
+        << error;
+    EXPECT_EQ(o.directories, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(o.positions);
+    EXPECT_TRUE(o.entries);
+    EXPECT_EQ(o.limit, 5);
+    EXPECT_EQ(o.method, CliMethod::Backward);
+    EXPECT_EQ(o.subbooks, (std::vector<std::string>{"2", "EDICT"}));
+    EXPECT_TRUE(o.json);
+    EXPECT_EQ(o.words, (std::vector<std::string>{"x", "y"}));
+
+    CliOptions batch;
+    ASSERT_TRUE(ParseCliOptions(Split("-m exact - -- -p"), &batch, &error));
+    EXPECT_TRUE(batch.batch);
+    EXPECT_FALSE(batch.positions);
+    EXPECT_EQ(batch.words, (std::vector<std::string>{"-p"}));
+}
+
+TEST(CliOptions, RejectsBadArguments) {
+    const char* cases[] = {"-x", "--nope", "-m fuzzy", "-n -3", "-n", "--limit=abc", "--json=1", "-d"};
+    for (const char* c : cases) {
+        CliOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseCliOptions(Split(c), &o, &error)) << c;
+        EXPECT_FALSE(error.empty()) << c;
+    }
+}
+
+TEST(CliOptions, SplitsTheBookPath) {
+#ifdef _WIN32
+    EXPECT_EQ(SplitBookPath("a;;b;"), (std::vector<std::string>{"a", "b"}));
+#else
+    EXPECT_EQ(SplitBookPath("/a/b::/c:"), (std::vector<std::string>{"/a/b", "/c"}));
+#endif
+}
+
+TEST(CliEncoding, ConvertsBetweenShiftJisAndUtf8) {
+    // "辞書 abc ｶﾅ" in code page 932, with a 0x5C trail byte (表).
+    const std::string sjis = "\x8E\xAB\x8F\x91 abc \xB6\xC5\x95\x5C";
+    const std::string utf8 = "\xE8\xBE\x9E\xE6\x9B\xB8 abc \xEF\xBD\xB6\xEF\xBE\x85\xE8\xA1\xA8";
+    EXPECT_EQ(SjisToUtf8(sjis), utf8);
+    std::string back;
+    EXPECT_TRUE(Utf8ToSjis(utf8, &back));
+    EXPECT_EQ(back, sjis);
+    // A lead byte at the end is dropped; an invalid pair gives U+FFFD.
+    EXPECT_EQ(SjisToUtf8("a\x81"), "a");
+    EXPECT_EQ(SjisToUtf8("\x81\x20"), "\xEF\xBF\xBD ");
+    // A character without a Shift JIS form becomes '?'.
+    EXPECT_FALSE(Utf8ToSjis("\xF0\x9F\x98\x80x", &back));
+    EXPECT_EQ(back, "?x");
+}
+
+TEST(CliGaijiMap, ParsesTheMapFormat) {
+    GaijiMap map;
+    std::string error;
+    ASSERT_TRUE(map.Parse("# comment\r\nhA121\tu00E9\textra\nzA122\tu0041,u030A\nhA123\t[x]\n", &error)) << error;
+    ASSERT_NE(map.Find(true, 0xA121), nullptr);
+    EXPECT_EQ(*map.Find(true, 0xA121), "\xC3\xA9");
+    EXPECT_EQ(*map.Find(false, 0xA122), "A\xCC\x8A");
+    EXPECT_EQ(*map.Find(true, 0xA123), "[x]");
+    EXPECT_EQ(map.Find(false, 0xA121), nullptr);
+
+    GaijiMap bad;
+    EXPECT_FALSE(bad.Parse("hA121\tu00E9\nqA122 u1\n", &error));
+    EXPECT_NE(error.find("2"), std::string::npos);
+}
+
+// A decoded text built by hand: items as the text reader makes them.
+class TextBuilder {
+public:
+    TextBuilder& Chars(const std::string& sjis, uint32_t format = 0) {
+        for (size_t i = 0; i + 1 < sjis.size(); i += 2) {
+            DisplayItem item;
+            item.code[0] = uint8_t(sjis[i]);
+            item.code[1] = uint8_t(sjis[i + 1]);
+            item.attributes.charFormat = format;
+            item.link = link_;
+            text.items.push_back(item);
+        }
+        return *this;
+    }
+    TextBuilder& Single(uint8_t code, uint32_t layout = 0) {
+        DisplayItem item;
+        item.code[0] = code;
+        item.attributes.layoutFlags = layout;
+        item.link = link_;
+        text.items.push_back(item);
+        return *this;
+    }
+    TextBuilder& Gaiji(uint16_t code, bool narrow) {
+        DisplayItem item;
+        item.code[0] = uint8_t(code >> 8);
+        item.code[1] = uint8_t(code);
+        item.attributes.charFormat = kFormatGaiji | (narrow ? 1u : 0u);
+        text.items.push_back(item);
+        return *this;
+    }
+    TextBuilder& Link(LinkRecord* link) {
+        link_ = link;
+        return *this;
+    }
+    DecodedText& Done() {
+        Single(kItemEndOfText);
+        text.itemCount = int32_t(text.items.size());
+        return text;
+    }
+    DecodedText text;
+
+private:
+    LinkRecord* link_ = nullptr;
+};
+
+TEST(CliRender, WritesLinesIndentsReferencesGaijiAndMarks) {
+    LinkRecord reference;
+    reference.linkKind = kLinkReference;
+    reference.reference.hit.textPosition = MakeTextPosition(2, 142);
+    LinkRecord picture;
+    picture.linkKind = kLinkPicture;
+    picture.mediaKind = kPictureColour;
+    picture.colourPicture.block = 15;
+    picture.colourPicture.offset = 0;
+
+    TextBuilder b;
+    b.Chars("\x82\xA0")                               // あ
+        .Single(kItemNewline)
+        .Single(kItemTab, kLayoutIndentMarker | (3u << 16))
+        .Chars("\x82\x60\x82\x82", kSizeNarrow)        // Ａｂ narrow: ASCII
+        .Single(kItemNewline)
+        .Link(&reference).Chars("\x82\xA2").Link(nullptr)  // い
+        .Gaiji(0xA121, true)
+        .Gaiji(0xB122, false)
+        .Link(&picture).Single(kItemPicturePlaceholder).Link(nullptr)
+        .Single(kItemNewline)
+        .Single(kItemNewline);
+    RenderOptions options;
+    EXPECT_EQ(RenderText(b.Done(), options),
+              "\xE3\x81\x82\n    Ab\n    \xE2\x86\x92\xE3\x81\x84<2:142>{n:A121}{w:B122}[picture 15:0]");
+
+    GaijiMap map;
+    std::string error;
+    ASSERT_TRUE(map.Parse("hA121\tu00E9\n", &error));
+    options.gaijiMap = &map;
+    options.references = false;
+    EXPECT_EQ(RenderText(b.text, options), "\xE3\x81\x82\n    Ab\n    \xE3\x81\x84\xC3\xA9{w:B122}");
+}
+
+TEST(CliRender, KeepsAnArrowTheBookWroteAndTagsMarkup) {
+    LinkRecord reference;
+    reference.linkKind = kLinkReference;
+    reference.reference.hit.textPosition = MakeTextPosition(3, 0);
+    TextBuilder b;
+    b.Link(&reference).Chars("\x81\xA8\x82\xA0").Link(nullptr)  // →あ
+        .Chars("\x82\x60", kSizeNarrow | kFormatEmphasis)
+        .Chars("\x82\x4F", kSizeSubscript);
+    RenderOptions options;
+    options.markup = true;
+    EXPECT_EQ(RenderText(b.Done(), options),
+              "\xE2\x86\x92\xE3\x81\x82<3:0><em>A</em><sub>\xEF\xBC\x90</sub>");
+}
+
+TEST(CliRender, FormatsPositionsAndJson) {
+    EXPECT_EQ(FormatPosition(MakeTextPosition(31, 1950)), "31:1950");
+    EXPECT_EQ(FormatPosition(0), "1:0");
+    EXPECT_EQ(JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+}
+
+}  // namespace

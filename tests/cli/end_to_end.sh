@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Runs the built tavolin-cli on the prebuilt books and checks what a user sees.
+#   end_to_end.sh TAVOLIN_CLI SHARED_DIR
+set -u
+cli=$1
+shared=$2
+books=$shared/books/prebuilt
+if [ ! -d "$books/features" ]; then
+  echo "SKIP: the shared books are not available at $books"
+  exit 0
+fi
+F=$books/features
+E=$books/edict-small
+G=$books/gcide-small
+pass=0
+fail=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+check() {  # name expected-status expected-output-regex command...
+  local name=$1 status=$2 pattern=$3
+  shift 3
+  "$@" > "$work/out" 2> "$work/err"
+  local got=$?
+  if [ "$got" != "$status" ]; then
+    echo "FAIL $name: exit status $got, expected $status"; sed 's/^/  | /' "$work/err" | head -5; fail=$((fail+1)); return
+  fi
+  if [ -n "$pattern" ] && ! grep -Pzq -- "$pattern" "$work/out" "$work/err"; then
+    echo "FAIL $name: output does not match /$pattern/"; sed 's/^/  | /' "$work/out" "$work/err" | head -20; fail=$((fail+1)); return
+  fi
+  echo "ok   $name"; pass=$((pass+1))
+}
+count_lines() { grep -c -- "$1" "$work/out"; }
+
+check "list shows every subbook" 0 \
+  '1\t機能見本辞典（テスト用）\tFEATURES\tmethods=normal,exact,forward,backward,keyword,menu,copyright\tgaiji=wide:5,narrow:7.*\n2\t第二副本（検索の重複用）\tEXTRA\t.*\n3\tＥＤＩＣＴ和英辞典\tEDICT\t.*\n4\tＧＣＩＤＥ英英辞典\tGCIDE' \
+  "$cli" -d "$F" -d "$E" -d "$G" --list
+check "books from TAVOLIN_BOOKS" 0 '2\t第二副本' env TAVOLIN_BOOKS="$F:$E" "$cli" --list
+
+check "exact finds the three homographs" 0 '^(1\t[^\n]*はし[^\n]*\n){3}$' "$cli" -d "$F" -b 1 -m exact はし
+check "forward collects the longer key too" 0 'はしご' "$cli" -d "$F" -b FEATURES -m forward はし
+[ "$(count_lines はし)" = 4 ] && { echo "ok   forward gives four hits"; pass=$((pass+1)); } || { echo "FAIL forward gives four hits"; fail=$((fail+1)); }
+check "backward finds a word end" 0 'ラーメン' "$cli" -d "$F" -m backward ーメン
+check "keyword search ANDs its words" 0 '^1\tapple\n$' "$cli" -d "$F" -m keyword 'fruit red'
+check "keyword search of one word" 0 'りんご.*\n.*apple|apple.*\n.*りんご' "$cli" -d "$F" -m keyword fruit
+check "a book without a cross index finds nothing" 1 '' "$cli" -d "$F" -m cross apple
+check "normal search covers both subbooks in order" 0 '^1\t2:142\tapple\n2\t[0-9]+:[0-9]+\tapple\n$' "$cli" -d "$F" -p apple
+check "base forms: mice finds mouse" 0 '^1\tmouse\n$' "$cli" -d "$F" -b 1 mice
+check "base forms: running finds run" 0 '1\trun\n' "$cli" -d "$F" -b 1 running
+check "a limit cuts the list" 0 '^(1\t[^\n]*\n){2}$' "$cli" -d "$F" -b 1 -n 2 -m forward はし
+check "entry text with a reference and its target" 0 'apple\n(.*\n)*See →りんご<2:2>\.' "$cli" -d "$F" -b 1 -e apple
+check "entry text with a wide gaiji placeholder" 0 '【\{w:A121\}橋】' "$cli" -d "$F" -e たかはし
+printf 'hA121\tu00E9\nzA121\tu9AD9\n' > "$work/map"
+check "a gaiji map replaces placeholders" 0 '【髙橋】' "$cli" -d "$F" --gaiji-map "$work/map" -e たかはし
+check "narrow gaiji in an English heading" 0 'caf(\{n:A121\}|é)' "$cli" -d "$F" -m forward caf
+check "pictures are marked" 0 '\[picture [0-9]+:[0-9]+\]' "$cli" -d "$F" --follow 4:424
+check "sounds are marked" 0 '\[sound [0-9]+:[0-9]+\]' "$cli" -d "$F" --follow 4:708
+check "following a reference prints its target" 0 '^apple\nA round fruit' "$cli" -d "$F" --follow 2:142
+check "menu" 0 '機能見本辞典　メニュー\n→使い方<5:90>' "$cli" -d "$F" -b 1 --menu
+check "copyright" 0 '.' "$cli" -d "$F" -b 1 --copyright
+check "markup keeps emphasis and subscripts" 0 '<em>強調の中の<sub>下付き</sub>と<sup>上付き</sup></em>' "$cli" -d "$F" --markup -e しょしき
+
+printf 'apple\nxyzzy\n\nはし\n' > "$work/words"
+check "batch mode blocks" 0 '^== apple\n(1|2)\t.*apple\n.*\nhits: 2\n== xyzzy\nhits: 0\n== \nhits: 0\n== はし\n(.*\n){4}hits: 4\n$' \
+  bash -c "\"$cli\" -d \"$F\" -m exact - < \"$work/words\""
+check "JSON lines" 0 '"heading":"apple"' "$cli" -d "$F" --json -e apple mice
+if command -v python3 >/dev/null; then
+  python3 -c 'import json,sys
+for line in open(sys.argv[1]): json.loads(line)' "$work/out" && { echo "ok   JSON lines parse"; pass=$((pass+1)); } || { echo "FAIL JSON lines parse"; fail=$((fail+1)); }
+fi
+
+check "nothing found: status 1" 1 '' "$cli" -d "$F" xyzzy
+check "usage error: status 2" 2 'unknown option' "$cli" -d "$F" --frobnicate apple
+check "no word: status 2" 2 'no word' "$cli" -d "$F"
+check "missing books: status 2 naming the directory" 2 "$work/none: no CATALOGS" "$cli" -d "$work/none" apple
+check "unknown subbook: status 2" 2 "no subbook 'NOPE'" "$cli" -d "$F" -b NOPE apple
+
+# A damaged copy of the features book: CATALOGS cut short, then HONMON cut.
+mkdir -p "$work/cut1" "$work/cut2"
+cp -r "$F"/. "$work/cut1/"; chmod -R u+w "$work/cut1"
+head -c 100 "$F/CATALOGS" > "$work/cut1/CATALOGS"
+check "truncated CATALOGS: status 2 naming the file" 2 'cut1/CATALOGS: the CATALOGS file is damaged' "$cli" -d "$work/cut1" apple
+cp -r "$F"/. "$work/cut2/"; chmod -R u+w "$work/cut2"
+head -c 6000 "$F/FEATURES/DATA/HONMON" > "$work/cut2/FEATURES/DATA/HONMON"
+"$cli" -d "$work/cut2" -e -m forward a > /dev/null 2>&1
+st=$?
+[ $st -le 2 ] && { echo "ok   truncated HONMON does not crash (status $st)"; pass=$((pass+1)); } || { echo "FAIL truncated HONMON: status $st"; fail=$((fail+1)); }
+"$cli" -d "$work/cut2" --follow 200:0 > /dev/null 2>&1
+st=$?
+[ $st = 2 ] && { echo "ok   following a position past the end fails cleanly"; pass=$((pass+1)); } || { echo "FAIL follow past the end: status $st"; fail=$((fail+1)); }
+
+echo "$pass passed, $fail failed"
+[ $fail = 0 ]
