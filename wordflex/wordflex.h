@@ -63,7 +63,9 @@ struct ConjRequest {
     const InflectionRow* matchedRow;
 };
 
-#if defined(_WIN32) && !defined(_WIN64)
+// With 32-bit pointers the records are exactly the published layout; with
+// wider pointers only their field order is kept.
+#if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(InflectionForm) == 20);
 static_assert(sizeof(InflectionRow) == 12);
 static_assert(sizeof(InflectionBlock) == 28);

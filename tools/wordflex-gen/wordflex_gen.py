@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes wordflex's two inflection tables as C++ source.
 
-    wordflex_gen.py [--wordnet DIR] [--out DIR] [--report]
+    wordflex_gen.py [--wordnet DIR] [--out DIR] [--check] [--report]
 
 The rule table comes from rule_data.py. The irregular table comes from the
 exception lists of WordNet 3.0 (Debian package wordnet-base, default DIR
@@ -340,7 +340,9 @@ def c_string(text):
     return '"' + "".join(out) + '"'
 
 
-def write_table(path, name, accessor, blocks, rule_table):
+def write_table(path, name, accessor, blocks, rule_table, check=False):
+    """Writes the table source, or with check only compares it with the file
+    there; returns False when that file differs."""
     source = os.path.relpath(__file__, os.path.join(os.path.dirname(path), ".."))
     lines = [
         f"// The {name} of wordflex.",
@@ -383,8 +385,16 @@ def write_table(path, name, accessor, blocks, rule_table):
     lines.append(f"const InflectionBlock* {accessor}() {{ return &kBlocks[0]; }}")
     lines.append("")
     lines.append("}  // namespace wordflex")
+    text = "\n".join(lines) + "\n"
+    if check:
+        try:
+            with open(path, encoding="ascii") as f:
+                return f.read() == text
+        except OSError:
+            return False
     with open(path, "w", encoding="ascii") as f:
-        f.write("\n".join(lines) + "\n")
+        f.write(text)
+    return True
 
 
 def main():
@@ -392,6 +402,8 @@ def main():
     parser.add_argument("--wordnet", default="/usr/share/wordnet")
     parser.add_argument("--out", default=os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "wordflex"))
+    parser.add_argument("--check", action="store_true",
+                        help="only check that the table sources in --out are up to date")
     parser.add_argument("--report", action="store_true",
                         help="print row counts and check the known cases")
     args = parser.parse_args()
@@ -399,10 +411,15 @@ def main():
     rules = rule_data.rule_blocks()
     irregular = build_irregular(args.wordnet)
     rules_for_output = [(s1, s2, n, rows) for s1, s2, n, rows in rules]
-    write_table(os.path.join(args.out, "rule_table.cpp"), "suffix-rule table",
-                "RuleTable", rules_for_output, True)
-    write_table(os.path.join(args.out, "irregular_table.cpp"), "irregular-form table",
-                "IrregularTable", irregular, False)
+    outputs = [("rule_table.cpp", "suffix-rule table", "RuleTable", rules_for_output, True),
+               ("irregular_table.cpp", "irregular-form table", "IrregularTable", irregular,
+                False)]
+    for file_name, name, accessor, blocks, is_rule_table in outputs:
+        path = os.path.join(args.out, file_name)
+        if not write_table(path, name, accessor, blocks, is_rule_table, args.check):
+            print(f"{path} is not what the generator makes; rerun {sys.argv[0]}",
+                  file=sys.stderr)
+            sys.exit(1)
 
     if args.report:
         for index, (sel1, sel2, n, rows) in enumerate(irregular):
