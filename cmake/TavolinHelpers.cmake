@@ -42,7 +42,9 @@ if(TAVOLIN_FUZZ)
 endif()
 
 # Test frameworks: GoogleTest built from Debian's sources for both platforms.
-if(TAVOLIN_TESTS AND NOT TARGET GTest::gtest_main)
+# Declared in every build (the fuzz build too, where test folders are read
+# for their fuzzers), built only where something links it.
+if(NOT TARGET GTest::gtest_main)
   set(GTEST_SRC /usr/src/googletest CACHE PATH "GoogleTest sources")
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
