@@ -124,10 +124,12 @@ HitListPtr SearchBaseForms(SearchRequest& request, Subbook* subbook, const Index
 
 // a's records followed by b's, in input order. Both inputs are consumed.
 HitListPtr ConcatHits(HitListPtr a, HitListPtr b);
-// Records of the shorter list (b on a tie) whose textPosition is in the other;
-// the other list's record is taken. Null when nothing matched.
+// Records of the shorter list (b on a tie) whose entry (text position and
+// subbook) is in the other; the other list's record is taken, in the order of
+// the shorter list sorted by text position. Null when nothing matched.
 HitListPtr IntersectHits(HitListPtr a, HitListPtr b);
-// The shorter list's records missing from the longer one, then the longer list.
+// The shorter list's records missing from the longer one, then the longer
+// list (both sorted by text position).
 HitListPtr UniteHits(HitListPtr a, HitListPtr b);
 // Ascending by textPosition (unsigned); equal positions keep their order.
 void SortHits(HitList& list);
@@ -143,5 +145,6 @@ int LoadSearchLimit();
 
 // Cuts a list to its first `limit` records when limit is not 0 and the list is
 // longer; the dropped records are freed, the kept ones moved. limit < 0 reads
-// the stored value (LoadSearchLimit).
-HitListPtr ApplySearchLimit(HitListPtr hits, int limit = -1);
+// the stored value (LoadSearchLimit). When the new list cannot be made,
+// string 2 is shown with `owner` and null returned.
+HitListPtr ApplySearchLimit(HitListPtr hits, int limit = -1, void* owner = nullptr);

@@ -1,0 +1,456 @@
+// Search key preparation and normalisation.
+#include "search/key.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kWideSpace = 0x8140;
+constexpr uint8_t kHalfVoicedMark = 0xDE;
+constexpr uint8_t kHalfSemiVoicedMark = 0xDF;
+constexpr uint16_t kWideVu = 0x8394;  // ヴ
+
+// Full-width Shift JIS codes of ASCII 0x20..0x7E.
+constexpr uint16_t kAsciiWide[95] = {
+    0x8140, 0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166,  // sp ! " # $ % & '
+    0x8169, 0x816A, 0x8196, 0x817B, 0x8143, 0x817C, 0x8144, 0x815E,  // ( ) * + , - . /
+    0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254, 0x8255, 0x8256,  // 0..7
+    0x8257, 0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148,  // 8 9 : ; < = > ?
+    0x8197, 0x8260, 0x8261, 0x8262, 0x8263, 0x8264, 0x8265, 0x8266,  // @ A..G
+    0x8267, 0x8268, 0x8269, 0x826A, 0x826B, 0x826C, 0x826D, 0x826E,  // H..O
+    0x826F, 0x8270, 0x8271, 0x8272, 0x8273, 0x8274, 0x8275, 0x8276,  // P..W
+    0x8277, 0x8278, 0x8279, 0x816D, 0x818F, 0x816E, 0x814F, 0x8151,  // X Y Z [ \ ] ^ _
+    0x8165, 0x8281, 0x8282, 0x8283, 0x8284, 0x8285, 0x8286, 0x8287,  // ` a..g
+    0x8288, 0x8289, 0x828A, 0x828B, 0x828C, 0x828D, 0x828E, 0x828F,  // h..o
+    0x8290, 0x8291, 0x8292, 0x8293, 0x8294, 0x8295, 0x8296, 0x8297,  // p..w
+    0x8298, 0x8299, 0x829A, 0x816F, 0x8162, 0x8170, 0x8150,          // x y z { | } ~
+};
+
+// Full-width forms of half-width katakana 0xA1..0xDF.
+constexpr uint16_t kKanaWide[63] = {
+    0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342,  // ｡ ｢ ｣ ､ ･ ｦ ｧ ｨ
+    0x8344, 0x8346, 0x8348, 0x8383, 0x8385, 0x8387, 0x8362, 0x815B,  // ｩ ｪ ｫ ｬ ｭ ｮ ｯ ｰ
+    0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E,  // ｱ ｲ ｳ ｴ ｵ ｶ ｷ ｸ
+    0x8350, 0x8352, 0x8354, 0x8356, 0x8358, 0x835A, 0x835C, 0x835E,  // ｹ ｺ ｻ ｼ ｽ ｾ ｿ ﾀ
+    0x8360, 0x8363, 0x8365, 0x8367, 0x8369, 0x836A, 0x836B, 0x836C,  // ﾁ ﾂ ﾃ ﾄ ﾅ ﾆ ﾇ ﾈ
+    0x836D, 0x836E, 0x8371, 0x8374, 0x8377, 0x837A, 0x837D, 0x837E,  // ﾉ ﾊ ﾋ ﾌ ﾍ ﾎ ﾏ ﾐ
+    0x8380, 0x8381, 0x8382, 0x8384, 0x8386, 0x8388, 0x8389, 0x838A,  // ﾑ ﾒ ﾓ ﾔ ﾕ ﾖ ﾗ ﾘ
+    0x838B, 0x838C, 0x838D, 0x838F, 0x8393, 0x814A, 0x814B,          // ﾙ ﾚ ﾛ ﾜ ﾝ ﾞ ﾟ
+};
+
+bool TakesVoicedMark(uint8_t b) { return (b >= 0xB6 && b <= 0xC4) || (b >= 0xCA && b <= 0xCE); }
+bool TakesSemiVoicedMark(uint8_t b) { return b >= 0xCA && b <= 0xCE; }
+
+// Character start offsets of a Shift JIS string, stopping at NUL, at `limit`
+// bytes, or at a lead byte whose second byte is NUL or beyond the limit.
+size_t MeasureWord(const char* text, size_t start, size_t limit) {
+    size_t i = start;
+    while (i < limit && text[i] != '\0') {
+        const uint8_t b = uint8_t(text[i]);
+        if (IsSjisLeadByte(b)) {
+            if (i + 1 >= limit || text[i + 1] == '\0') break;  // cut character: dropped
+            i += 2;
+        } else {
+            i += 1;
+        }
+    }
+    return i;
+}
+
+bool IsHiraganaJis(uint16_t c) { return c >= 0x2421 && c <= 0x2473; }
+bool IsKatakanaJis(uint16_t c) { return c >= 0x2521 && c <= 0x2576; }
+
+// Vowel (あいうえお as 0..4) of a hiragana cell, -1 for ん and the non-kana.
+int VowelOfHiraganaCell(uint16_t cell) {
+    // Cells 0x21..0x73 of row 4 (ぁ..ん), vowel index per cell.
+    static const int8_t kVowels[0x53] = {
+        0, 0, 1, 1, 2, 2, 3, 3, 4, 4,  // ぁあぃいぅうぇえぉお
+        0, 0, 1, 1, 2, 2, 3, 3, 4, 4,  // かがきぎくぐけげこご
+        0, 0, 1, 1, 2, 2, 3, 3, 4, 4,  // さざしじすずせぜそぞ
+        0, 0, 1, 1, 2, 2, 2, 3, 3, 4, 4,  // ただちぢっつづてでとど
+        0, 1, 2, 3, 4,                 // なにぬねの
+        0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4,  // はばぱひびぴふぶぷへべぺほぼぽ
+        0, 1, 2, 3, 4,                 // まみむめも
+        0, 0, 2, 2, 4, 4,              // ゃやゅゆょよ
+        0, 1, 2, 3, 4,                 // らりるれろ
+        0, 0, 1, 3, 4,                 // ゎわゐゑを
+        -1,                            // ん
+    };
+    const int k = int(cell) - 0x21;
+    if (k < 0 || k >= int(sizeof kVowels)) return -1;
+    return kVowels[k];
+}
+
+// The code that replaces a long-vowel mark after `previous`.
+uint16_t LongVowelReplacement(uint16_t previous) {
+    static const uint16_t kHiraganaVowels[5] = {0x2422, 0x2424, 0x2426, 0x2428, 0x242A};
+    static const uint16_t kKatakanaVowels[5] = {0x2522, 0x2524, 0x2526, 0x2528, 0x252A};
+    if (IsHiraganaJis(previous)) {
+        const int v = VowelOfHiraganaCell(previous & 0xFF);
+        return v < 0 ? previous : kHiraganaVowels[v];
+    }
+    if (IsKatakanaJis(previous)) {
+        if (previous == 0x2574) return kKatakanaVowels[2];  // ヴ
+        if (previous == 0x2575) return kKatakanaVowels[0];  // ヵ
+        if (previous == 0x2576) return kKatakanaVowels[3];  // ヶ
+        const int v = VowelOfHiraganaCell(previous & 0xFF);
+        return v < 0 ? previous : kKatakanaVowels[v];
+    }
+    return previous;
+}
+
+bool IsVoicedHiragana(uint16_t c) {
+    static const uint16_t kVoiced[] = {0x242C, 0x242E, 0x2430, 0x2432, 0x2434, 0x2436, 0x2438,
+                                       0x243A, 0x243C, 0x243E, 0x2440, 0x2442, 0x2445, 0x2447,
+                                       0x2449, 0x2450, 0x2453, 0x2456, 0x2459, 0x245C};
+    return std::find(std::begin(kVoiced), std::end(kVoiced), c) != std::end(kVoiced);
+}
+bool IsSemiVoicedHiragana(uint16_t c) {
+    return c == 0x2451 || c == 0x2454 || c == 0x2457 || c == 0x245A || c == 0x245D;
+}
+
+}  // namespace
+
+// ---- Code mapping --------------------------------------------------------------
+
+uint16_t SjisToJis(uint16_t sjis) {
+    uint8_t s1 = uint8_t(sjis >> 8);
+    const uint8_t s2 = uint8_t(sjis);
+    if (!IsSjisLeadByte(s1)) return 0;
+    if (!((s2 >= 0x40 && s2 <= 0x7E) || (s2 >= 0x80 && s2 <= 0xFC))) return 0;
+    if (s1 >= 0xE0) s1 = uint8_t(s1 - 0x40);
+    unsigned j1 = (unsigned(s1) - 0x81) * 2 + 0x21;
+    unsigned j2;
+    if (s2 >= 0x9F) {
+        j1 += 1;
+        j2 = s2 - 0x7E;
+    } else {
+        j2 = s2 >= 0x80 ? s2 - 0x20 : s2 - 0x1F;
+    }
+    if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return 0;
+    return uint16_t((j1 << 8) | j2);
+}
+
+uint16_t JisToSjis(uint16_t jis) {
+    const unsigned j1 = jis >> 8, j2 = jis & 0xFF;
+    if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return 0;
+    unsigned s1 = ((j1 + 1) >> 1) + 0x70;
+    if (s1 >= 0xA0) s1 += 0x40;
+    unsigned s2;
+    if (j1 & 1) {
+        s2 = j2 + 0x1F;
+        if (s2 >= 0x7F) s2++;
+    } else {
+        s2 = j2 + 0x7E;
+    }
+    return uint16_t((s1 << 8) | s2);
+}
+
+uint16_t WideFormOfByte(uint8_t byte) {
+    if (byte >= 0x20 && byte <= 0x7E) return kAsciiWide[byte - 0x20];
+    if (byte >= 0xA1 && byte <= 0xDF) return kKanaWide[byte - 0xA1];
+    return byte;
+}
+
+uint8_t HalfFormOfCode(uint16_t sjis, int* mark) {
+    *mark = 0;
+    for (int i = 0; i < 95; ++i)
+        if (kAsciiWide[i] == sjis) return uint8_t(0x20 + i);
+    for (int i = 0; i < 63; ++i)
+        if (kKanaWide[i] == sjis) return uint8_t(0xA1 + i);
+    if (sjis == kWideVu) {
+        *mark = 1;
+        return 0xB3;  // ｳ
+    }
+    // Voiced and semi-voiced katakana: the letter before them.
+    for (int i = 0; i < 63; ++i) {
+        const uint8_t half = uint8_t(0xA1 + i);
+        if (TakesVoicedMark(half) && kKanaWide[i] + 1 == sjis) {
+            *mark = 1;
+            return half;
+        }
+        if (TakesSemiVoicedMark(half) && kKanaWide[i] + 2 == sjis) {
+            *mark = 2;
+            return half;
+        }
+    }
+    return 0;
+}
+
+// ---- Classes ----------------------------------------------------------------------
+
+int CodeClass(uint16_t c) {
+    if ((c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396 && c != 0x837F) ||
+        c == 0x8141 || c == 0x8142 || c == 0x814A || c == 0x814B || c == 0x815B)
+        return kKeyClassKana;
+    if ((c >= 0x8146 && c <= 0x8149) || (c >= 0x8165 && c <= 0x8168) || c == 0x818C ||
+        c == 0x818D || (c >= 0x8260 && c <= 0x829A) || (c >= 0x839F && c <= 0x8491))
+        return kKeyClassAlphabet;
+    if (((c >= 0x889F && c <= 0x9872) || (c >= 0x989F && c <= 0xEAA4)) && SjisToJis(c) != 0)
+        return kKeyClassKanji;
+    if (c == 0x8140 || (c >= 0x8143 && c <= 0x8145) || c == 0x815D || c == 0x817C)
+        return kKeyClassSeparator;
+    return kKeyClassNone;
+}
+
+int ClassifyKey(const uint16_t* codes) {
+    if (codes[0] == 0) return kKeyClassNone;
+    size_t i = 0;
+    int c = kKeyClassNone;
+    while (codes[i] != 0) {
+        c = CodeClass(codes[i]);
+        if (c != kKeyClassNone && c != kKeyClassSeparator) break;
+        ++i;
+    }
+    if (codes[i] != 0) {
+        for (size_t k = i + 1; codes[k] != 0; ++k) {
+            const int other = CodeClass(codes[k]);
+            if (other != c && other != kKeyClassSeparator && other != kKeyClassNone)
+                return kKeyClassMixed;
+        }
+    }
+    if (c == kKeyClassKanji || c == kKeyClassSeparator) return kKeyClassMixed;
+    return c;
+}
+
+// ---- Preparation ------------------------------------------------------------------
+
+void SearchRequest::SetWord(const char* text) {
+    std::memset(word, 0, sizeof word);
+    if (!text) return;
+    const size_t end = MeasureWord(text, 0, kMaxWordBytes);
+    std::memcpy(word, text, end);
+}
+
+void PrepareKey(SearchRequest& request) {
+    char copy[kSearchWordSize] = {};
+    std::memcpy(copy, request.word, kMaxWordBytes);  // word is NUL-terminated within 514
+
+    // Leading blanks: ASCII and full-width spaces, CR LF pairs.
+    size_t start = 0;
+    for (;;) {
+        const uint8_t b = uint8_t(copy[start]);
+        if (b == ' ') {
+            start += 1;
+        } else if (b == 0x81 && uint8_t(copy[start + 1]) == 0x40) {
+            start += 2;
+        } else if (b == '\r' && copy[start + 1] == '\n') {
+            start += 2;
+        } else {
+            break;
+        }
+    }
+    // End of the word, then trailing blanks, character by character.
+    size_t end = start;
+    size_t lastKept = start;  // end of the last character that is not a blank
+    while (end < kMaxWordBytes && copy[end] != '\0') {
+        const uint8_t b = uint8_t(copy[end]);
+        size_t width = 1;
+        if (IsSjisLeadByte(b)) {
+            if (end + 1 >= kMaxWordBytes || copy[end + 1] == '\0') break;
+            width = 2;
+        }
+        const bool blank = (width == 1 && b == ' ') ||
+                           (width == 2 && b == 0x81 && uint8_t(copy[end + 1]) == 0x40);
+        end += width;
+        if (!blank) lastKept = end;
+    }
+    end = lastKept;
+
+    std::memset(request.word, 0, sizeof request.word);
+    std::memcpy(request.word, copy + start, end - start);
+    const size_t length = end - start;
+
+    // Full-width codes.
+    size_t n = 0;
+    for (size_t i = 0; i < length && n < kMaxKeyCodes;) {
+        const uint8_t b = uint8_t(request.word[i]);
+        if (IsSjisLeadByte(b)) {
+            request.wideCodes[n++] = uint16_t((b << 8) | uint8_t(request.word[i + 1]));
+            i += 2;
+            continue;
+        }
+        uint16_t code = WideFormOfByte(b);
+        i += 1;
+        if (i < length) {
+            const uint8_t next = uint8_t(request.word[i]);
+            if (next == kHalfVoicedMark && b == 0xB3) {  // ｳﾞ
+                code = kWideVu;
+                i += 1;
+            } else if (next == kHalfVoicedMark && TakesVoicedMark(b)) {
+                code = uint16_t(code + 1);
+                i += 1;
+            } else if (next == kHalfSemiVoicedMark && TakesSemiVoicedMark(b)) {
+                code = uint16_t(code + 2);
+                i += 1;
+            }
+        }
+        request.wideCodes[n++] = code;
+    }
+    std::fill(request.wideCodes + n, std::end(request.wideCodes), uint16_t(0));
+
+    // JIS codes; the first code that does not convert ends the key.
+    size_t k = 0;
+    for (; k < n; ++k) {
+        const uint16_t jis = SjisToJis(request.wideCodes[k]);
+        if (jis == 0) break;
+        request.jisKey[k] = jis;
+    }
+    std::fill(request.jisKey + k, std::end(request.jisKey), uint16_t(0));
+}
+
+bool IndexIsStyled(uint8_t globalAvailability, uint8_t indexId, uint8_t availability) {
+    if (indexId == kIndexMultiCondition) return true;
+    if (globalAvailability == 1) return false;
+    if (globalAvailability == 0) return availability != 1;
+    return true;
+}
+
+void NormaliseKey(SearchRequest& request, const IndexTable* table, const IndexEntry* entry) {
+    const uint8_t global = table ? table->globalAvailability : 0;
+    if (!entry) {
+        NormaliseKeyFor(request, global, 0, 1, 0, 0, 0);
+        return;
+    }
+    NormaliseKeyFor(request, global, entry->indexId, entry->availability, entry->styleFlags1,
+                    entry->styleFlags2, entry->styleFlags3);
+}
+
+void NormaliseKeyFor(SearchRequest& request, uint8_t globalAvailability, uint8_t indexId,
+                     uint8_t availability, uint8_t styleFlags1, uint8_t styleFlags2,
+                     uint8_t styleFlags3) {
+    const bool styled = IndexIsStyled(globalAvailability, indexId, availability);
+    auto field = [&](uint8_t flags, uint8_t mask, int shift) {
+        return styled ? (flags & mask) >> shift : 0;
+    };
+    const bool foldKatakana = field(styleFlags1, 0xC0, 6) == 0;
+    const bool foldCase = field(styleFlags1, 0x30, 4) == 0;
+    const bool dropMarks = field(styleFlags1, 0x0C, 2) == 0;
+    const int longVowel = field(styleFlags1, 0x03, 0);
+    const bool foldSmallTsu = field(styleFlags2, 0xC0, 6) == 0;
+    const bool foldContracted = field(styleFlags2, 0x30, 4) == 0;
+    const bool foldSmallVowel = field(styleFlags2, 0x0C, 2) == 0;
+    const bool foldVoiced = field(styleFlags2, 0x03, 0) == 0;
+    const bool foldSemiVoiced = field(styleFlags3, 0xC0, 6) == 0;
+
+    size_t i = 0, j = 0;
+    for (size_t n = 0; n < kMaxKeyCodes && request.jisKey[n] != 0; ++n) {
+        const uint16_t a = request.jisKey[n];
+        if (a > 0x2120 && a < 0x22FF &&
+            ((a < 0x2133 && a != 0x2126) || (a > 0x213A && a != 0x213C && a != 0x2147 && a != 0x215D)))
+            continue;
+        if (a > 0x2800 && a < 0x2FFF) continue;
+        uint16_t out = a;
+        request.keptKey[i++] = a;
+        if (foldKatakana && a >= 0x2501 && a <= 0x25FE) out = uint16_t(out - 0x100);
+        if (foldCase) {
+            if ((a >= 0x60 && a <= 0x7A) || (a >= 0x2360 && a <= 0x237A) || (a >= 0x2641 && a <= 0x2658))
+                out = uint16_t(out - 0x20);
+            else if (a >= 0x2751 && a <= 0x2771)
+                out = uint16_t(out - 0x30);
+        }
+        if ((a == 0x2147 || a == 0x215D || a == 0x2126) && dropMarks) continue;
+        if (a == 0x213C) {
+            if (longVowel == 2) continue;
+            // With no code before it the mark stays as it is.
+            if (longVowel == 0 && j > 0) out = LongVowelReplacement(request.normalKey[j - 1]);
+        }
+        if (foldSmallTsu && (a == 0x2443 || a == 0x2543)) out = uint16_t(out + 1);
+        if (foldContracted) {
+            if (a == 0x2463 || a == 0x2465 || a == 0x2467 || a == 0x2563 || a == 0x2565 ||
+                a == 0x2567 || a == 0x246E)
+                out = uint16_t(out + 1);
+            else if (a == 0x2575)
+                out = 0x252B;
+            else if (a == 0x2576)
+                out = 0x2531;
+        }
+        if (foldSmallVowel && ((a >= 0x2421 && a <= 0x2429 && (a & 1)) || (a >= 0x2521 && a <= 0x2529 && (a & 1))))
+            out = uint16_t(out + 1);
+        if (foldVoiced && (IsVoicedHiragana(a) || IsVoicedHiragana(uint16_t(a - 0x100))))
+            out = uint16_t(out - 1);
+        if (foldSemiVoiced && (IsSemiVoicedHiragana(a) || IsSemiVoicedHiragana(uint16_t(a - 0x100))))
+            out = uint16_t(out - 2);
+        request.normalKey[j++] = out;
+    }
+    std::fill(request.keptKey + i, std::end(request.keptKey), uint16_t(0));
+    std::fill(request.normalKey + j, std::end(request.normalKey), uint16_t(0));
+}
+
+size_t KeyLength(const uint16_t* codes, size_t limit) {
+    size_t n = 0;
+    while (n < limit && codes[n] != 0) ++n;
+    return n;
+}
+
+void ReverseKey(uint16_t* codes) { std::reverse(codes, codes + KeyLength(codes)); }
+
+// ---- Display ------------------------------------------------------------------------
+
+namespace {
+
+std::string DisplayFormOfCodes(const uint16_t* codes, size_t count) {
+    std::string out;
+    out.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t code = codes[i];
+        const uint16_t sjis = JisToSjis(code);
+        if (sjis == 0) {
+            // Not a JIS code: the bytes as they are, up to a NUL.
+            const char hi = char(code >> 8), lo = char(code & 0xFF);
+            if (hi == '\0') break;
+            out.push_back(hi);
+            if (lo == '\0') break;
+            out.push_back(lo);
+            continue;
+        }
+        if (sjis >= 0x829F && sjis <= 0x82F1) {  // hiragana stay full-width
+            out.push_back(char(sjis >> 8));
+            out.push_back(char(sjis & 0xFF));
+            continue;
+        }
+        int mark = 0;
+        uint8_t half = HalfFormOfCode(sjis, &mark);
+        if (half == 0) {
+            out.push_back(char(sjis >> 8));
+            out.push_back(char(sjis & 0xFF));
+            continue;
+        }
+        if (half >= 'A' && half <= 'Z') half = uint8_t(half + 0x20);
+        out.push_back(char(half));
+        if (mark == 1) out.push_back(char(kHalfVoicedMark));
+        if (mark == 2) out.push_back(char(kHalfSemiVoicedMark));
+    }
+    return out;
+}
+
+size_t CodesOfKey(const uint8_t* keyBytes, size_t length, uint16_t* codes, size_t capacity) {
+    size_t n = 0;
+    for (size_t i = 0; i + 1 < length + 1 && n < capacity; i += 2) {
+        if (i + 1 < length) {
+            codes[n++] = uint16_t((keyBytes[i] << 8) | keyBytes[i + 1]);
+        } else if (i < length) {
+            codes[n++] = uint16_t(keyBytes[i] << 8);  // a trailing single byte
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string HeadingDisplayForm(const uint8_t* keyBytes, size_t length) {
+    uint16_t codes[256];
+    const size_t n = CodesOfKey(keyBytes, std::min<size_t>(length, 511), codes, 256);
+    return DisplayFormOfCodes(codes, n);
+}
+
+std::string ReversedHeadingDisplayForm(const uint8_t* keyBytes, size_t length) {
+    uint16_t codes[256];
+    size_t n = CodesOfKey(keyBytes, std::min<size_t>(length, 511), codes, 256);
+    // Only the codes before an early end are characters of the key.
+    size_t used = 0;
+    while (used < n && (codes[used] >> 8) != 0) ++used;
+    std::reverse(codes, codes + used);
+    return DisplayFormOfCodes(codes, used);
+}

@@ -1,0 +1,64 @@
+// Search key preparation: trimming and widening the typed word, the JIS X 0208
+// and Shift JIS code mapping, key classes, normalisation for one index, and
+// the display form of a matched key.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "book/book.h"
+#include "search/search.h"
+
+// ---- Code mapping --------------------------------------------------------------
+
+inline bool IsSjisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+// Shift JIS code (first byte high) to JIS X 0208; 0 when it does not convert.
+uint16_t SjisToJis(uint16_t sjis);
+// JIS X 0208 code to Shift JIS; 0 when both bytes are not in 0x21..0x7E.
+uint16_t JisToSjis(uint16_t jis);
+// Full-width Shift JIS code of a single byte (ASCII 0x20..0x7E, half-width
+// katakana 0xA1..0xDF); any other byte is returned unchanged.
+uint16_t WideFormOfByte(uint8_t byte);
+// Half-width byte of a full-width Shift JIS code, with the voiced (1) or
+// semi-voiced (2) mark it needs in *mark; 0 when the code has no half-width form.
+uint8_t HalfFormOfCode(uint16_t sjis, int* mark);
+
+// ---- Key classes -----------------------------------------------------------------
+
+enum KeyClass : int {
+    kKeyClassNone = 0,
+    kKeyClassKana = 1,
+    kKeyClassAlphabet = 2,
+    kKeyClassKanji = 3,
+    kKeyClassMixed = 4,
+    kKeyClassSeparator = 5,
+};
+// Class of one full-width Shift JIS code (0, 1, 2, 3 or 5).
+int CodeClass(uint16_t sjis);
+// Class of a 0-terminated array of full-width codes: 0, 1, 2 or 4.
+int ClassifyKey(const uint16_t* codes);
+
+// ---- Preparation -----------------------------------------------------------------
+
+// Trims `word` (rewriting it) and fills `wideCodes` and `jisKey`.
+void PrepareKey(SearchRequest& request);
+// Fills `normalKey` and `keptKey` from `jisKey` for one index.
+void NormaliseKey(SearchRequest& request, const IndexTable* table, const IndexEntry* entry);
+// The same with the index's id and style fields given directly.
+void NormaliseKeyFor(SearchRequest& request, uint8_t globalAvailability, uint8_t indexId,
+                     uint8_t availability, uint8_t styleFlags1, uint8_t styleFlags2,
+                     uint8_t styleFlags3);
+// Whether an index's style flags are consulted.
+bool IndexIsStyled(uint8_t globalAvailability, uint8_t indexId, uint8_t availability);
+
+// Number of codes before the terminating 0 (at most `limit`).
+size_t KeyLength(const uint16_t* codes, size_t limit = kMaxKeyCodes + 1);
+// Reverses the codes of a 0-terminated key in place.
+void ReverseKey(uint16_t* codes);
+
+// ---- Display -----------------------------------------------------------------------
+
+// Shift JIS text for the result list from the stored key bytes.
+std::string HeadingDisplayForm(const uint8_t* keyBytes, size_t length);
+// Same, with the characters of the key in reverse order (backward index keys).
+std::string ReversedHeadingDisplayForm(const uint8_t* keyBytes, size_t length);
