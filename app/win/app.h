@@ -1,0 +1,211 @@
+// The viewer shell: process-wide state, the frame record and the operations
+// the shell's files call on each other.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "history/history.h"
+#include "resources/resource.h"
+#include "search/search.h"
+#include "text/display_model.h"
+
+// ---- Process-wide state ------------------------------------------------------
+
+struct AppState {
+    HINSTANCE instance = nullptr;
+    int osKind = 0;         // 0 other, 1 Windows 95, 2 Windows 98, 3 NT 3.x, 4 NT 4.0
+    std::string title;      // string 1, Shift JIS
+    int searchLimit = kDefaultSearchLimit;
+    int disableDepth = 0;   // nesting of DisableAllFrames
+    bool searchBusy = false;  // a search is running (modal loops may deliver commands)
+    bool pickedFromList = false;  // the search box's drop-down list was closed on a pick
+};
+AppState& App();
+
+// Determines OsKind from the operating-system version record.
+int DetectOsKind();
+
+// ---- Frame record ---------------------------------------------------------------
+
+constexpr wchar_t kFrameClass[] = L"ZODIZER_AZIVU";
+constexpr wchar_t kDisplayClass[] = L"ZUBRIDP_CLASS";
+constexpr wchar_t kPictureWindowClass[] = L"ZUBRA-PICTWND";
+
+// Frame flags (FrameState::flags); the display model keeps 0x10, 0x20, 0x80.
+constexpr uint32_t kFrameMultiBook = 0x01;
+constexpr uint32_t kFrameCustomizing = 0x02;
+constexpr uint32_t kFrameListShown = 0x04;
+constexpr uint32_t kFrameLargeToolbar = 0x40;
+constexpr uint32_t kFrameAlwaysTop = 0x100;
+
+// Control ids of the frame's children: non-zero and outside the command table.
+constexpr int kIdRule = 1101;
+constexpr int kIdSearchBox = 1102;
+constexpr int kIdResultList = 1103;
+constexpr int kIdDisplay = 1104;
+
+struct FrameState;
+
+// The display model's requests, turned into window calls on the pane.
+class PaneHost : public DisplayHost {
+public:
+    FrameState* frame = nullptr;
+    void SaveWindowRect() override;
+    void SetScrollRange(int maxPos, int pos, bool visible) override;
+    void SetScrollPosition(int pos) override;
+    void ScrollContents(int dy) override;
+    void RecordScrollPosition(int pos) override;
+    void* Owner() override;
+};
+
+struct FrameState {
+    HWND hwndFrame = nullptr;
+    HWND hwndRule = nullptr;
+    HWND hwndSearchBox = nullptr;
+    HWND hwndToolbar = nullptr;
+    HWND hwndResultList = nullptr;
+    HWND hwndDisplay = nullptr;
+    HWND hwndLastFocus = nullptr;
+    HWND hwndStream = nullptr;
+    int clientHeight = 0;
+    int clientWidth = 0;
+    int divideType = 0;   // 0 list left of the entry, 1 list above it
+    int splitPos = 0;
+    HitList* results = nullptr;
+    int listHeadingWidth = 0;
+    int listTitleWidth = 0;
+    // display, textCount, lineHeight, charWidth, contentHeight, scrollOffset,
+    // scrollMax, scrollPos and the flags 0x10, 0x20, 0x80.
+    DisplayModel model;
+    PaneHost host;
+    uint32_t searchMethod = 0;
+    BookSelection bookSelection = 0;
+    DisplayItem* selAnchor = nullptr;
+    DisplayItem* selStart = nullptr;
+    DisplayItem* selEnd = nullptr;
+    DWORD activatedAt = 0;
+    uint32_t flags = 0;
+    bool updatingDisplay = false;  // inside UpdateDisplay (scroll bar changes resize the pane)
+};
+
+inline int ToolbarHeight(const FrameState* f) { return (f->flags & kFrameLargeToolbar) ? 38 : 26; }
+inline int ContentTop(const FrameState* f) { return ToolbarHeight(f) + 2; }
+inline bool SerialView(const FrameState* f) { return (f->model.flags & kFrameSerialView) != 0; }
+
+FrameState* FrameOf(HWND hwnd);  // the record attached to a frame or one of its children
+SearchHit* ShownHit(FrameState* frame);  // hit of the first shown text, or null
+
+// ---- Text at the Win32 boundary ---------------------------------------------------
+
+std::wstring Wide(const std::string& sjis);
+std::string Sjis(const std::wstring& wide);
+std::string LoadSjisString(UINT id);
+void SetWindowTextSjis(HWND hwnd, const std::string& text);
+std::string WindowTextSjis(HWND hwnd, size_t maxBytes);
+// Message box with the product title and the information icon.
+void ShowMessageSjis(HWND owner, const std::string& text, UINT extraFlags = 0);
+void ShowStringBox(HWND owner, UINT id, UINT extraFlags = 0);
+
+// ---- Frames (frame.cpp) ----------------------------------------------------------
+
+int RegisterFrameClasses(HINSTANCE instance);
+HWND CreateFrame(HINSTANCE instance, HitList* hits, DecodedText* display);
+int ShowInFrame(FrameState* frame, HitList* hits, DecodedText* display);
+void ClearFrame(FrameState* frame);
+void LayoutFrame(FrameState* frame);
+void SaveWindowRect(HWND hwnd, const char* name);
+void SetListTitle(FrameState* frame, HitList* hits);
+void SetEntryTitle(FrameState* frame, DecodedText* display);
+void ReleaseShownEntry(FrameState* frame);  // unlink from history, release, destroy the pane
+void ChangeDivideType(FrameState* frame);
+void ToggleResultList(FrameState* frame);
+void ResizeToEmptyFrame(FrameState* frame);
+void BringFrameForward(FrameState* frame);
+LRESULT CALLBACK FrameWindowProc(HWND, UINT, WPARAM, LPARAM);
+// Every top-level frame, top of the z-order first.
+template <typename F>
+void ForEachFrame(F&& visit) {
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, kFrameClass, nullptr); w;) {
+        HWND next = ::FindWindowExW(nullptr, w, kFrameClass, nullptr);
+        visit(w);
+        w = next;
+    }
+}
+int FrameCount();
+bool AnotherFrameShows(FrameState* frame, HitList* hits);
+
+// ---- Display pane (display_pane.cpp) -----------------------------------------------
+
+void LoadPaneCursors(HINSTANCE instance);
+HWND CreateDisplayPane(FrameState* frame, int x, int y, int width, int height);
+LRESULT CALLBACK DisplayPaneProc(HWND, UINT, WPARAM, LPARAM);
+void RelayoutDisplay(FrameState* frame);  // UpdateDisplay with the pane's size
+void SelectAllText(FrameState* frame);
+std::string DisplayPlainText(FrameState* frame);
+
+// ---- Result list (result_list.cpp) --------------------------------------------------
+
+HWND CreateResultList(FrameState* frame, int x, int y, int width, int height);
+int SelectedHitIndex(FrameState* frame);
+
+// ---- Dispatcher and menus (dispatch.cpp) ----------------------------------------------
+
+void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam);
+void RefreshMenus(FrameState* frame);
+LRESULT OnResultListKey(FrameState* frame, WPARAM wParam);
+
+// ---- Toolbar (toolbar.cpp) ---------------------------------------------------------------
+
+HWND CreateToolbar(FrameState* frame);
+void SaveToolbarLayout(HWND toolbar);
+int RestoreToolbarLayout(HWND toolbar, const char* valueName);
+LRESULT OnToolbarNotify(FrameState* frame, NMHDR* header);
+void ToggleLargeToolbar(FrameState* frame);
+int ToolbarRightEdge(FrameState* frame);
+
+// ---- Search bar (search_bar.cpp) -----------------------------------------------------------
+
+HWND CreateSearchBox(FrameState* frame);
+HWND SearchEdit(FrameState* frame);
+void FillSearchBoxList(FrameState* frame);
+void InstallKeyFilter(FrameState* frame);
+void RemoveKeyFilter();
+void LoadKeywordHistory();
+void SaveKeywordHistory();
+void BuildBooksMenu(FrameState* frame);
+void InitSearchMethod(FrameState* frame);
+int HandleBookCommand(FrameState* frame, uint32_t id);
+int HandleMethodCommand(FrameState* frame, uint32_t id);
+void SaveSelection(FrameState* frame);
+void ShowCounter(FrameState* frame);
+bool IsPlainMethod(uint32_t id);
+
+// ---- Search flow (search_flow.cpp) ----------------------------------------------------------
+
+void RunSearch(FrameState* frame, int interactive);
+HitList* SearchAndReport(const std::string& word, FrameState* frame, int interactive);
+void ShowResults(HitList* hits, FrameState* frame);
+void ShowSelectedHit(FrameState* frame);
+void GoBack(FrameState* frame);
+void GoForward(FrameState* frame);
+void ShowPreviousPage(FrameState* frame);
+void ShowNextPage(FrameState* frame);
+void ShowHistoryNode(HistoryNode* node, HWND after, HitList* results);
+void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link);
+void DisableAllFrames();
+void EnableAllFrames();
+void CascadeFrames();
+void TileFrames();
+void ShowAllFrames(bool restore);
+void CloseOtherFrames(FrameState* frame);
+bool NewWindowMode();
+DecodedText* ReadEntryForDisplay(SearchHit* hit);  // read, prepare, load gaiji
+
+// ---- Start-up and shut-down (main.cpp) ---------------------------------------------------------
+
+int UpdateBooks(FrameState* frame);
+void LoadAllSubbooks();
+void ExitProgram(FrameState* frame);
+void OnFrameDestroyed(FrameState* frame);

@@ -1,0 +1,226 @@
+// The display pane: a window over the frame's display model. It feeds the
+// model its size and font metrics, turns the model's requests into scroll-bar
+// and paint calls, and routes keys and clicks.
+#include <windows.h>
+
+#include "app/display_hit_test.h"
+#include "app/win/app.h"
+#include "text/text.h"
+#include "text/win/display_paint.h"
+
+namespace {
+
+HCURSOR g_cursorDragSelection = nullptr;  // 106
+HCURSOR g_cursorLink = nullptr;           // 118
+
+DisplayHit LinkAt(FrameState* frame, int x, int y) {
+    DisplayHit hit = HitTest(frame->model, x, y);
+    if (!hit.item || !hit.item->link || !PointOnItem(frame->model, *hit.item, x, y)) return {};
+    return hit;
+}
+
+void OnButtonDown(FrameState* frame, HWND pane, int x, int y) {
+    frame->hwndLastFocus = pane;
+    ::SetFocus(pane);
+    DisplayHit hit = LinkAt(frame, x, y);
+    if (hit.item && hit.item->link->linkKind == kLinkReference) {
+        FollowReference(frame, hit.text, hit.item->link);
+        return;  // the frame may show another entry now
+    }
+    RefreshMenus(frame);
+}
+
+int32_t TrackPosition(HWND pane) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    ::GetScrollInfo(pane, SB_VERT, &info);
+    return info.nTrackPos;
+}
+
+}  // namespace
+
+void LoadPaneCursors(HINSTANCE instance) {
+    g_cursorDragSelection = ::LoadCursorW(instance, MAKEINTRESOURCEW(IDCUR_DRAG_SELECTION));
+    g_cursorLink = ::LoadCursorW(instance, MAKEINTRESOURCEW(IDCUR_LINK));
+}
+
+// ---- The model's host --------------------------------------------------------------
+
+void PaneHost::SaveWindowRect() {
+    HWND hwnd = frame->hwndFrame;
+    if (!::IsIconic(hwnd) && !::IsZoomed(hwnd)) ::SaveWindowRect(hwnd, "表示ウィンドウ");
+}
+
+void PaneHost::SetScrollRange(int maxPos, int pos, bool visible) {
+    HWND pane = frame->hwndDisplay;
+    if (!pane) return;
+    if (!visible) {
+        ::ShowScrollBar(pane, SB_VERT, FALSE);
+        return;
+    }
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = maxPos;
+    info.nPos = pos;
+    ::ShowScrollBar(pane, SB_VERT, TRUE);
+    ::SetScrollInfo(pane, SB_VERT, &info, TRUE);
+}
+
+void PaneHost::SetScrollPosition(int pos) {
+    if (frame->hwndDisplay) ::SetScrollPos(frame->hwndDisplay, SB_VERT, pos, TRUE);
+}
+
+void PaneHost::ScrollContents(int dy) {
+    // Redrawn rather than copied: items carry their own background.
+    if (frame->hwndDisplay && dy != 0) ::InvalidateRect(frame->hwndDisplay, nullptr, TRUE);
+}
+
+void PaneHost::RecordScrollPosition(int pos) {
+    SearchHit* hit = ShownHit(frame);
+    if (auto* node = hit ? static_cast<HistoryNode*>(hit->history) : nullptr) {
+        node->scrollLine = uint16_t(std::max(0, std::min(pos, 0xFFFF)));
+    }
+}
+
+void* PaneHost::Owner() { return frame->hwndFrame; }
+
+// ---- Pane ------------------------------------------------------------------------------
+
+HWND CreateDisplayPane(FrameState* frame, int x, int y, int width, int height) {
+    frame->model.scrollOffset = 0;
+    HWND pane = ::CreateWindowExW(WS_EX_STATICEDGE, kDisplayClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, x, y,
+                                  std::max(0, width), std::max(0, height), frame->hwndFrame,
+                                  reinterpret_cast<HMENU>(IDC_DISPLAY_PANE), App().instance, frame);
+    if (!pane) return nullptr;
+    frame->hwndDisplay = pane;
+    frame->model.flags &= ~(kFramePreviousText | kFrameFollowingText);
+    if (HasPreviousText(frame->model)) frame->model.flags |= kFramePreviousText;
+    if (HasFollowingText(frame->model)) frame->model.flags |= kFrameFollowingText;
+    return pane;
+}
+
+void RelayoutDisplay(FrameState* frame) {
+    HWND pane = frame->hwndDisplay;
+    if (!pane || frame->updatingDisplay) return;
+    frame->updatingDisplay = true;
+    // Showing or hiding the scroll bar changes the width; a second pass lays
+    // the text out for the final width.
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT client;
+        ::GetClientRect(pane, &client);
+        if (pass == 1 && client.right == frame->model.clientWidth && client.bottom == frame->model.clientHeight) break;
+        frame->model.clientWidth = client.right;
+        frame->model.clientHeight = client.bottom;
+        UpdateDisplay(frame->model);
+    }
+    frame->updatingDisplay = false;
+    ::InvalidateRect(pane, nullptr, TRUE);
+}
+
+void SelectAllText(FrameState* frame) {
+    DecodedText* first = frame->model.display;
+    DecodedText* last = LastText(frame->model);
+    if (!first || !last || first->items.empty() || last->items.empty()) return;
+    for (DecodedText* text = first; text; text = text->next) {
+        for (DisplayItem& item : text->items) item.itemFlags |= kItemSelected;
+        text->viewFlags |= kViewHasSelection;
+    }
+    frame->selAnchor = &first->items.front();
+    frame->selStart = &first->items.front();
+    frame->selEnd = &last->items.back();
+    if (frame->hwndDisplay) ::InvalidateRect(frame->hwndDisplay, nullptr, TRUE);
+}
+
+std::string DisplayPlainText(FrameState* frame) {
+    std::string text;
+    for (DecodedText* t = frame ? frame->model.display : nullptr; t; t = t->next) {
+        for (const DisplayItem& item : t->items) {
+            if (item.IsGaiji()) {
+                text += (item.attributes.charFormat & kFormatSizeMask) ? "?" : "□";
+            } else if (item.IsNewline()) {
+                text += "\r\n";
+            } else if (item.IsSingleByte()) {
+                if (item.code[0] >= 0x20 && item.code[0] != 0x80 && item.code[0] != 0x81) text += char(item.code[0]);
+            } else {
+                text += char(item.code[0]);
+                text += char(item.code[1]);
+            }
+        }
+        if (t->next) text += "\r\n";
+    }
+    return text;
+}
+
+LRESULT CALLBACK DisplayPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(pane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        return ::DefWindowProcW(pane, message, wParam, lParam);
+    }
+    auto* frame = reinterpret_cast<FrameState*>(::GetWindowLongPtrW(pane, GWLP_USERDATA));
+    if (!frame || frame->hwndDisplay != pane) return ::DefWindowProcW(pane, message, wParam, lParam);
+
+    switch (message) {
+    case WM_SIZE:
+        if (!frame->updatingDisplay) RelayoutDisplay(frame);
+        return 0;
+    case WM_PAINT:
+        PaintDisplay(pane);
+        return 0;
+    case WM_VSCROLL: {
+        const int code = LOWORD(wParam);
+        const int32_t thumb = (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) ? TrackPosition(pane) : 0;
+        OnScrollBar(frame->model, code, thumb);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        const int steps = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        ScrollDisplay(frame->model, -3 * steps);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        OnDisplayKey(frame, wParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        if (message == WM_SETFOCUS) frame->hwndLastFocus = pane;
+        RECT r;
+        ::GetWindowRect(pane, &r);
+        ::MapWindowPoints(nullptr, frame->hwndFrame, reinterpret_cast<POINT*>(&r), 2);
+        ::InflateRect(&r, 3, 3);
+        ::InvalidateRect(frame->hwndFrame, &r, FALSE);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        OnButtonDown(frame, pane, short(LOWORD(lParam)), short(HIWORD(lParam)));
+        return 0;
+    case WM_MOUSEMOVE: {
+        DisplayHit hit = LinkAt(frame, short(LOWORD(lParam)), short(HIWORD(lParam)));
+        ::SetCursor(hit.item && g_cursorLink ? g_cursorLink : ::LoadCursorW(nullptr, IDC_IBEAM));
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) return TRUE;  // set on WM_MOUSEMOVE
+        break;
+    case WM_COPY:
+        ::SendMessageW(frame->hwndFrame, WM_COMMAND, IDM_COPY, 0);
+        return 0;
+    case WM_GETTEXTLENGTH:
+        return LRESULT(Wide(DisplayPlainText(frame)).size());
+    case WM_GETTEXT: {
+        if (wParam == 0 || !lParam) return 0;
+        std::wstring text = Wide(DisplayPlainText(frame));
+        size_t n = std::min(text.size(), size_t(wParam) - 1);
+        auto* out = reinterpret_cast<wchar_t*>(lParam);
+        text.copy(out, n);
+        out[n] = 0;
+        return LRESULT(n);
+    }
+    }
+    return ::DefWindowProcW(pane, message, wParam, lParam);
+}

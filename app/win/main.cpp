@@ -1,0 +1,161 @@
+// Entry point: single instance, book discovery, the first frame, the message
+// loop, and both roads of shut-down; the book update while running.
+#include <windows.h>
+
+#include "app/keyword_history.h"
+#include "app/win/app.h"
+#include "book/book.h"
+#include "book/win/drive_dialog.h"
+#include "platform/report.h"
+#include "settings/settings.h"
+#include "text/text.h"
+
+AppState& App() {
+    static AppState state;
+    return state;
+}
+
+int DetectOsKind() {
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!::GetVersionExW(&info)) return 0;
+#pragma GCC diagnostic pop
+    if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) return info.dwMinorVersion == 0 ? 1 : 2;
+    if (info.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+        if (info.dwMajorVersion == 3) return 3;
+        if (info.dwMajorVersion == 4) return 4;
+    }
+    return 0;
+}
+
+void LoadAllSubbooks() {
+    for (Subbook* subbook = FirstSubbook(); subbook; subbook = subbook->next) {
+        LoadIndexTable(subbook);  // a subbook whose information cannot be read stays listed
+        LoadGaijiFonts(subbook);
+    }
+}
+
+namespace {
+
+// Start-up steps 4 and 5: the drive dialog when asked for, discovery with one
+// retry after the dialog. False when no book was found.
+bool FindBooks() {
+    if (RegReadDword("selbookdlg_show") != 0) ShowDriveDialog(nullptr);
+    if (DiscoverBooks()) return true;
+    ShowStringBox(nullptr, kStrNoBooksDialog);
+    ShowDriveDialog(nullptr);
+    if (DiscoverBooks()) return true;
+    ShowStringBox(nullptr, kStrNoBooksExit);
+    return false;
+}
+
+bool Minimised(HWND hwnd) { return ::IsIconic(hwnd) != 0; }
+bool Maximised(HWND hwnd) { return ::IsZoomed(hwnd) != 0; }
+
+void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, className, nullptr); w;) {
+        HWND next = ::FindWindowExW(nullptr, w, className, nullptr);
+        if (w != keep) ::DestroyWindow(w);
+        w = next;
+    }
+}
+
+}  // namespace
+
+void ExitProgram(FrameState* frame) {
+    SaveKeywordHistory();
+    if (frame && frame->results && frame->model.display && !Minimised(frame->hwndFrame) &&
+        !Maximised(frame->hwndFrame)) {
+        SaveWindowRect(frame->hwndFrame, "表示ウィンドウ");
+    }
+    ::PostQuitMessage(0);
+}
+
+void OnFrameDestroyed(FrameState* frame) {
+    if (!frame) return;
+    bool others = false;
+    ForEachFrame([&](HWND w) {
+        if (w != frame->hwndFrame) others = true;
+    });
+    RemoveKeyFilter();
+    if (!others) {
+        if (frame->model.display) {
+            if (!Minimised(frame->hwndFrame) && !Maximised(frame->hwndFrame)) {
+                SaveWindowRect(frame->hwndFrame, "表示ウィンドウ");
+            }
+            ReleaseShownEntry(frame);
+        }
+        ForgetHistoryWindow(frame->hwndFrame);
+        SaveKeywordHistory();
+        ::PostQuitMessage(0);
+    } else {
+        // The entry first: its text points into the hit list.
+        ReleaseShownEntry(frame);
+        if (frame->results && !AnotherFrameShows(frame, frame->results)) FreeHitList(frame->results);
+        frame->results = nullptr;
+        ForgetHistoryWindow(frame->hwndFrame);
+    }
+}
+
+int UpdateBooks(FrameState* frame) {
+    std::wstring question = Wide(LoadSjisString(22));
+    if (::MessageBoxW(frame->hwndFrame, question.c_str(), Wide(App().title).c_str(),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return 1;
+    }
+    // Everything that may hold a subbook goes before the book list does.
+    DestroyWindowsOfClass(kFrameClass, frame->hwndFrame);
+    DestroyWindowsOfClass(kPictureWindowClass, nullptr);
+    DestroyWindowsOfClass(L"ZUBRA-STREAMWND", nullptr);
+    frame->hwndStream = nullptr;
+
+    ClearFrame(frame);
+    frame->flags &= ~kFrameListShown;
+    ResizeToEmptyFrame(frame);
+    ClearHistory();
+
+    FreeBookList();
+    if (!DiscoverBooks()) {
+        ShowStringBox(frame->hwndFrame, kStrNoBooksExit);
+        return 0;
+    }
+    LoadAllSubbooks();
+    BuildBooksMenu(frame);
+    InitSearchMethod(frame);
+    RefreshMenus(frame);
+    SetWindowTextSjis(frame->hwndFrame, App().title);
+    return 1;
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    AppState& app = App();
+    app.osKind = DetectOsKind();
+    app.instance = instance;
+
+    if (HWND running = ::FindWindowW(kFrameClass, nullptr)) {
+        ::ShowWindow(running, ::IsIconic(running) ? SW_RESTORE : SW_SHOW);
+        ::SetForegroundWindow(running);
+        return 0;
+    }
+
+    app.title = LoadSjisString(1);
+    if (app.title.empty()) app.title = "Tavolin";
+
+    if (!FindBooks()) return 0;
+    LoadAllSubbooks();
+    LoadKeywordHistory();
+    app.searchLimit = LoadSearchLimit();
+
+    HWND first = CreateFrame(instance, nullptr, nullptr);
+    if (!first) return 0;
+    RefreshMenus(FrameOf(first));
+
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return int(message.wParam);
+}

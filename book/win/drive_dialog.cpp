@@ -1,0 +1,142 @@
+// The drive settings dialog (139): the directories to load ("test_drives"),
+// and three switches that take effect in the settings at once.
+#include "book/win/drive_dialog.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+
+#include "book/book.h"
+#include "platform/win/cp932.h"
+#include "resources/resource.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr size_t kDriveListBytes = 511;  // "test_drives" is read into 512 bytes
+constexpr char kCatalogsSuffix[] = "Catalogs";
+constexpr size_t kSuffixLength = 8;
+
+HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
+
+void ShowChecks(HWND dialog) {
+    ::CheckDlgButton(dialog, IDC_DRIVE_AUTO_SEARCH, RegReadDword("no_drive_srch") == 0 ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(dialog, IDC_DRIVE_SHOW_AT_START,
+                     RegReadDword("selbookdlg_show") != 0 ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(dialog, IDC_DRIVE_LOAD_PATHS, RegReadDword("test_mode") != 0 ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void AddLine(HWND list, const std::string& line) {
+    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Cp932ToWide(line).c_str()));
+}
+
+void FillList(HWND dialog) {
+    HWND list = ::GetDlgItem(dialog, IDC_DRIVE_LIST);
+    char stored[512] = {};
+    if (!RegReadString("test_drives", stored, sizeof stored)) return;
+    for (const std::string& directory : SplitDriveList(stored)) AddLine(list, directory + kCatalogsSuffix);
+}
+
+std::vector<std::string> ListLines(HWND list) {
+    std::vector<std::string> lines;
+    const int count = int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        const int length = int(::SendMessageW(list, LB_GETTEXTLEN, WPARAM(i), 0));
+        if (length < 0) continue;
+        std::wstring text(size_t(length) + 1, L'\0');
+        ::SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(size_t(length));
+        lines.push_back(WideToCp932(text));
+    }
+    return lines;
+}
+
+void Browse(HWND dialog) {
+    wchar_t directory[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, directory);
+    wchar_t file[MAX_PATH] = L"Catalogs";
+    std::wstring filter = Cp932ToWide("ｶﾀﾛｸﾞ(Catalogs)");
+    filter.push_back(L'\0');
+    filter += L"Catalogs";
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = dialog;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (::GetOpenFileNameW(&ofn)) AddLine(::GetDlgItem(dialog, IDC_DRIVE_LIST), WideToCp932(file));
+    ::SetCurrentDirectoryW(directory);
+}
+
+void Toggle(HWND dialog, int control, const char* name) {
+    const uint32_t now = RegReadDword(name) != 0 ? 0u : 1u;
+    RegWriteDword(name, now);
+    ::CheckDlgButton(dialog, control, now ? BST_CHECKED : BST_UNCHECKED);
+}
+
+INT_PTR CALLBACK DriveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        FillList(dialog);
+        ShowChecks(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_DRIVE_AUTO_SEARCH: {
+            const bool scanOff = RegReadDword("no_drive_srch") != 0;
+            RegWriteDword("no_drive_srch", scanOff ? 0u : 1u);
+            ::CheckDlgButton(dialog, IDC_DRIVE_AUTO_SEARCH, scanOff ? BST_CHECKED : BST_UNCHECKED);
+            return TRUE;
+        }
+        case IDC_DRIVE_SHOW_AT_START:
+            Toggle(dialog, IDC_DRIVE_SHOW_AT_START, "selbookdlg_show");
+            return TRUE;
+        case IDC_DRIVE_LOAD_PATHS:
+            Toggle(dialog, IDC_DRIVE_LOAD_PATHS, "test_mode");
+            return TRUE;
+        case IDC_DRIVE_BROWSE:
+            Browse(dialog);
+            return TRUE;
+        case IDC_DRIVE_DELETE: {
+            HWND list = ::GetDlgItem(dialog, IDC_DRIVE_LIST);
+            const int caret = int(::SendMessageW(list, LB_GETCARETINDEX, 0, 0));
+            if (caret >= 0) ::SendMessageW(list, LB_DELETESTRING, WPARAM(caret), 0);
+            return TRUE;
+        }
+        case IDOK:
+            RegWriteString("test_drives",
+                           JoinDriveLines(ListLines(::GetDlgItem(dialog, IDC_DRIVE_LIST)), kDriveListBytes).c_str());
+            ::EndDialog(dialog, 1);
+            return TRUE;
+        case IDCANCEL:
+            ::EndDialog(dialog, 0);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+std::string JoinDriveLines(const std::vector<std::string>& lines, size_t maxBytes) {
+    std::string joined;
+    for (const std::string& line : lines) {
+        if (line.size() < kSuffixLength || line.compare(line.size() - kSuffixLength, kSuffixLength, kCatalogsSuffix) != 0) {
+            continue;  // the suffix test is case-sensitive: "CATALOGS" lines are dropped
+        }
+        std::string directory = line.substr(0, line.size() - kSuffixLength);
+        const size_t needed = joined.size() + (joined.empty() ? 0 : 1) + directory.size();
+        if (needed > maxBytes) continue;  // would be cut on reading: left out whole
+        if (!joined.empty()) joined += ',';
+        joined += directory;
+    }
+    return joined;
+}
+
+int ShowDriveDialog(HWND owner) {
+    return ::DialogBoxParamW(Instance(), MAKEINTRESOURCEW(IDD_DRIVES), owner, DriveDialogProc, 0) == 1 ? 1 : 0;
+}

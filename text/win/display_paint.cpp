@@ -1,0 +1,286 @@
+// Drawing laid-out display items: the stock OEM fixed font for plain items,
+// created fonts for formatted ones, the book's gaiji glyphs, the sound and
+// picture marks, and the owner-drawn rows of the result list.
+#include "text/win/display_paint.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/win/app.h"
+#include "book/book.h"
+#include "book/win/gaiji_draw.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr COLORREF kSelectedText = RGB(255, 255, 255);
+constexpr COLORREF kSelectedBack = RGB(0, 0, 0);
+
+bool IsFormatted(uint32_t charFormat) {
+    return (charFormat & (kFormatSizeMask | kFormatItalic | kFormatDecorated | kFormatEmphasis)) != 0;
+}
+
+// The font of the items being drawn: the stock font, or one created from
+// the template when an item's format asks for more.
+class ItemFonts {
+public:
+    explicit ItemFonts(HDC dc) : dc_(dc) {
+        stock_ = static_cast<HFONT>(::GetStockObject(OEM_FIXED_FONT));
+        original_ = ::SelectObject(dc, stock_);
+        TEXTMETRICW metrics = {};
+        ::GetTextMetricsW(dc, &metrics);
+        height_ = metrics.tmHeight;
+        averageWidth_ = metrics.tmAveCharWidth;
+    }
+    ~ItemFonts() {
+        ::SelectObject(dc_, original_);
+        if (created_) ::DeleteObject(created_);
+    }
+    void Select(uint32_t charFormat) {
+        const uint32_t format = charFormat & 0xFFFF & ~kFormatGaiji;
+        if (haveFormat_ && format == format_) return;
+        haveFormat_ = true;
+        format_ = format;
+        if (!IsFormatted(format)) {
+            ::SelectObject(dc_, stock_);
+            return;
+        }
+        int height = height_, width = averageWidth_;
+        const uint32_t size = format & kFormatSizeMask;
+        if (size == kSizeNarrow) width /= 2;
+        if (size == kSizeSubscript || size == kSizeSuperscript) {
+            height /= 2;
+            width /= 2;
+        }
+        HFONT font = ::CreateFontW(height, width, 0, 0, FW_NORMAL, (format & kFormatItalic) ? TRUE : FALSE,
+                                   (format & kFormatEmphasis) ? TRUE : FALSE, FALSE, SHIFTJIS_CHARSET,
+                                   OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN,
+                                   L"ＭＳ ゴシック");
+        ::SelectObject(dc_, font ? font : stock_);
+        if (created_) ::DeleteObject(created_);
+        created_ = font;
+    }
+
+private:
+    HDC dc_;
+    HFONT stock_ = nullptr;
+    HFONT created_ = nullptr;
+    HGDIOBJ original_ = nullptr;
+    int height_ = 16, averageWidth_ = 8;
+    uint32_t format_ = 0;
+    bool haveFormat_ = false;
+};
+
+void DrawCharacter(HDC dc, int x, int y, const DisplayItem& item) {
+    char bytes[2] = {char(item.code[0]), char(item.code[1])};
+    wchar_t wide[2] = {};
+    int n = ::MultiByteToWideChar(932, 0, bytes, item.IsSingleByte() ? 1 : 2, wide, 2);
+    if (n > 0) ::TextOutW(dc, x, y, wide, n);
+}
+
+void DrawMark(HDC dc, int x, int y, int width, int height, UINT bitmapId) {
+    HBITMAP bitmap = ::LoadBitmapW(App().instance, MAKEINTRESOURCEW(bitmapId));
+    if (!bitmap) return;
+    HDC memory = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    if (::GetDeviceCaps(dc, RASTERCAPS) & RC_STRETCHBLT) {
+        ::StretchBlt(dc, x, y, width, height, memory, 0, 0, 16, 16, SRCCOPY);
+    } else {
+        ::BitBlt(dc, x, y, 16, 16, memory, 0, 0, SRCCOPY);
+    }
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::DeleteObject(bitmap);
+}
+
+const GaijiFontSet* FontsOf(const DecodedText* text) {
+    const SearchHit* hit = text ? text->source : nullptr;
+    return hit && hit->subbook ? hit->subbook->gaijiFonts.get() : nullptr;
+}
+
+// One item at (x, y) in the colours already set.
+void DrawItem(HDC dc, ItemFonts& fonts, const DisplayItem& item, const GaijiFontSet* gaiji, int x, int y,
+              int lineHeight, int charWidth, bool selected) {
+    const uint32_t size = item.attributes.charFormat & kFormatSizeMask;
+    if (item.IsGaiji()) {
+        DrawGaiji(dc, x, y, gaiji, item.code, lineHeight, size != 0);
+        return;
+    }
+    fonts.Select(item.attributes.charFormat);
+    // Subscripts sit on the lower half of the line.
+    const int textY = size == kSizeSubscript ? y + lineHeight / 2 : y;
+    if (!item.IsSingleByte()) {
+        if (selected && (size == kSizeSubscript || size == kSizeSuperscript)) {
+            RECT r = {x, y, x + charWidth / 2, y + lineHeight};
+            ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        }
+        DrawCharacter(dc, x, textY, item);
+        return;
+    }
+    switch (item.code[0]) {
+    case kItemEndOfText:
+    case kItemNewline:
+    case kItemTab:  // a layout marker, not a character
+        return;
+    case kItemSoundPlaceholder:
+        DrawMark(dc, x, y, charWidth, lineHeight, IDB_SOUND_MARK);
+        return;
+    case kItemPicturePlaceholder:
+        DrawMark(dc, x, y, charWidth, lineHeight, IDB_PICTURE_MARK);
+        return;
+    default:
+        DrawCharacter(dc, x, textY, item);
+    }
+}
+
+int TextItemsWithFonts(HDC dc, ItemFonts& fonts, FrameState* frame, DecodedText* text, int bottom) {
+    text->viewFlags &= uint8_t(~kViewDrawn);
+    const DisplayModel& model = frame->model;
+    const GaijiFontSet* gaiji = FontsOf(text);
+    int last = 0;
+    for (const DisplayItem& item : text->items) {
+        const int y = item.y + model.scrollOffset;
+        if (y + model.lineHeight < 0) continue;
+        if (y > bottom) return -1;
+        text->viewFlags |= kViewDrawn;
+        const bool selected = (item.itemFlags & kItemSelected) != 0;
+        ::SetBkColor(dc, selected ? kSelectedBack : COLORREF(item.attributes.backColour));
+        ::SetTextColor(dc, selected ? kSelectedText : COLORREF(item.attributes.textColour));
+        DrawItem(dc, fonts, item, gaiji, item.x, y, model.lineHeight, model.charWidth, selected);
+        last = y;
+    }
+    return last;
+}
+
+int HeadingWidth(const SearchHit& hit, int maxWidth) {
+    if (!hit.decoded) return int(hit.heading.size()) * (maxWidth / 2);
+    int width = 0;
+    for (const DisplayItem& item : hit.decoded->items) {
+        const bool full = !item.IsSingleByte() && (item.attributes.charFormat & kFormatSizeMask) == 0 &&
+                          !(item.IsGaiji() && (item.attributes.charFormat & kFormatSizeMask) != 0);
+        width += full ? maxWidth : maxWidth / 2;
+    }
+    return width;
+}
+
+}  // namespace
+
+int DrawTextItems(HDC dc, FrameState* frame, DecodedText* text, int bottom) {
+    ItemFonts fonts(dc);
+    return TextItemsWithFonts(dc, fonts, frame, text, bottom);
+}
+
+void PaintDisplay(HWND pane) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(pane, &ps);
+    FrameState* frame = FrameOf(pane);
+    if (frame && frame->model.display) {
+        RECT client;
+        ::GetClientRect(pane, &client);
+        ItemFonts fonts(dc);
+        ::SetBkMode(dc, OPAQUE);
+        if (!SerialView(frame)) {
+            TextItemsWithFonts(dc, fonts, frame, frame->model.display, client.bottom);
+        } else {
+            for (DecodedText* text = frame->model.display; text; text = text->next) {
+                if (TextItemsWithFonts(dc, fonts, frame, text, client.bottom + 3) < 0) {
+                    for (DecodedText* rest = text->next; rest; rest = rest->next) {
+                        rest->viewFlags &= uint8_t(~kViewDrawn);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    ::EndPaint(pane, &ps);
+}
+
+void DrawResultRow(const DRAWITEMSTRUCT* drawItem, FrameState* frame) {
+    if (!drawItem || int(drawItem->itemID) < 0 || !frame || !frame->results) return;
+    if (!(drawItem->itemAction & (ODA_DRAWENTIRE | ODA_SELECT | ODA_FOCUS))) return;
+    HitList& hits = *frame->results;
+    if (drawItem->itemID >= hits.size()) return;
+    SearchHit& hit = hits[drawItem->itemID];
+    if (!hit.decoded && !(hit.flags & kHitShowsHeading) && hit.subbook) {
+        if (DecodedText* heading = ReadHeadings(&hit, 1)) {
+            PrepareForDisplay(heading);
+            LoadGaijiForText(heading);
+            hit.decoded = heading;
+        }
+    }
+    HDC dc = drawItem->hDC;
+    const int maxWidth = frame->model.charWidth;
+    const bool severalBooks = CountSelected(frame->bookSelection) > 1;
+    frame->listHeadingWidth = std::max(frame->listHeadingWidth, HeadingWidth(hit, maxWidth));
+    const char* title = hit.subbook ? hit.subbook->title : "";
+    if (severalBooks) {
+        frame->listTitleWidth = std::max(frame->listTitleWidth, int(strlen(title)) * maxWidth / 2);
+    }
+    ::SendMessageW(drawItem->hwndItem, LB_SETHORIZONTALEXTENT,
+                   WPARAM(frame->listTitleWidth + frame->listHeadingWidth + (severalBooks ? 20 : 0)), 0);
+
+    const bool selected = (drawItem->itemState & ODS_SELECTED) != 0;
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    RECT row = drawItem->rcItem;
+    HBRUSH fill = ::CreateSolidBrush(selected ? highlight : RGB(255, 255, 255));
+    ::FillRect(dc, &row, fill);
+    ::DeleteObject(fill);
+
+    ItemFonts fonts(dc);
+    ::SetBkMode(dc, OPAQUE);
+    int x = row.left + 2;
+    if (hit.decoded) {
+        const GaijiFontSet* gaiji = hit.subbook ? hit.subbook->gaijiFonts.get() : nullptr;
+        for (const DisplayItem& item : hit.decoded->items) {
+            ::SetBkColor(dc, selected ? highlight : COLORREF(item.attributes.backColour));
+            ::SetTextColor(dc, selected ? RGB(255, 255, 255) : COLORREF(item.attributes.textColour));
+            DrawItem(dc, fonts, item, gaiji, x, row.top, frame->model.lineHeight, maxWidth, false);
+            const bool full = !item.IsSingleByte() && (item.attributes.charFormat & kFormatSizeMask) == 0;
+            x += full ? maxWidth : maxWidth / 2;
+        }
+    } else if (!hit.heading.empty()) {
+        ::SetBkColor(dc, selected ? highlight : RGB(255, 255, 255));
+        ::SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        fonts.Select(0);
+        std::wstring text = Wide(hit.heading);
+        ::TextOutW(dc, x, row.top, text.c_str(), int(text.size()));
+    }
+    if (severalBooks) {
+        fonts.Select(0);
+        ::SetBkColor(dc, selected ? highlight : RGB(255, 255, 255));
+        ::SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        std::wstring text = Wide(title);
+        ::TextOutW(dc, row.left + frame->listHeadingWidth + 20, row.top, text.c_str(), int(text.size()));
+    }
+    if (drawItem->itemState & ODS_FOCUS) ::DrawFocusRect(dc, &row);
+}
+
+void OnDisplayKey(FrameState* frame, WPARAM key) {
+    HWND pane = frame->hwndDisplay;
+    if (!pane) return;
+    const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    auto scroll = [&](int code) { ::PostMessageW(pane, WM_VSCROLL, MAKEWPARAM(code, 0), 0); };
+    if (ctrl) {
+        switch (key) {
+        case VK_SPACE: scroll(SB_LINEUP); return;
+        case 'A': ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_SELECT_ALL, 0); return;
+        case 'C': ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_COPY, 0); return;
+        case 'F': ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_FIND_IN_PAGE, 0); return;
+        }
+        return;
+    }
+    switch (key) {
+    case VK_TAB:
+        if (frame->hwndResultList && ::IsWindowVisible(frame->hwndResultList)) {
+            ::SetFocus(frame->hwndResultList);
+        } else if (HWND edit = SearchEdit(frame)) {
+            ::SetFocus(edit);
+        }
+        return;
+    case VK_SPACE:
+    case VK_DOWN: scroll(SB_LINEDOWN); return;
+    case VK_UP: scroll(SB_LINEUP); return;
+    case VK_PRIOR: scroll(SB_PAGEUP); return;
+    case VK_NEXT: scroll(SB_PAGEDOWN); return;
+    }
+}
