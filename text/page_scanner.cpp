@@ -223,10 +223,14 @@ private:
     // when the opening code stands n + 1 words back.
     bool ScanBlock(uint16_t opening, int lookBack) {
         uint16_t w, p;
+        endedAtOpening_ = false;
         while (!done_) {
             if (lookBack > 0 && Peek(lookBack + 1, p) && p == opening) return true;
             if (!ReadPrevious(w)) return opening == 0 && !readError_;
-            if (opening != 0 && w == opening) return true;
+            if (opening != 0 && w == opening) {
+                endedAtOpening_ = true;
+                return true;
+            }
             if (!Step(w)) return false;
         }
         return true;
@@ -288,7 +292,9 @@ private:
     bool WithOperands(uint16_t opening, int operands) {
         if (!ScanNested(opening, operands)) return false;
         if (done_) return true;
-        if (!Consume(operands + 1)) return false;
+        // The opening code itself was read when the operands were not where
+        // the look-back expected them: nothing more to consume.
+        if (!endedAtOpening_ && !Consume(operands + 1)) return false;
         candidate_ = Here();
         return true;
     }
@@ -385,6 +391,7 @@ private:
     int64_t lineWidth_ = 0;
     int lines_ = 0;
     bool done_ = false;
+    bool endedAtOpening_ = false;  // the last block scanned ended by reading its opening code
     int depth_ = 0;
     int64_t candidate_ = -1;
     int64_t headingStart_ = -1;
