@@ -119,3 +119,66 @@ public:
 private:
     EventLog& log_;
 };
+
+class FakeCanvas : public StreamCanvas {
+public:
+    explicit FakeCanvas(EventLog& log) : log_(log) {}
+    void Resize(int w, int h) override { log_.Add("resize " + std::to_string(w) + "x" + std::to_string(h)); }
+    void StretchPicture(StreamSurface s, const DibImage& image, MediaRect target) override {
+        log_.Add(std::string(s == StreamSurface::kView ? "view" : "back") + " stretch " + RectText(target) +
+                 " colours " + std::to_string(image.colourCount));
+    }
+    void DrawPicturePart(StreamSurface s, const DibImage&, MediaRect source, int x, int y) override {
+        log_.Add(std::string(s == StreamSurface::kView ? "view" : "back") + " part " + RectText(source) + " at " +
+                 std::to_string(x) + "," + std::to_string(y));
+    }
+    void Fill(StreamSurface s, MediaRect, MediaColour c) override {
+        char b[48];
+        std::snprintf(b, sizeof b, " fill %d,%d,%d", c.red, c.green, c.blue);
+        log_.Add(std::string(s == StreamSurface::kView ? "view" : "back") + b);
+    }
+    void Dissolve(const DibImage&, MediaRect area, int pattern) override {
+        log_.Add("dissolve " + RectText(area) + " pattern " + std::to_string(pattern));
+    }
+    void FadeView(int pattern) override { log_.Add("fade pattern " + std::to_string(pattern)); }
+    void SaveBackBuffer() override { log_.Add("save back"); }
+    void DrawSaved(MediaRect source, int x, int y) override {
+        log_.Add("saved " + RectText(source) + " at " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void CopyBackBuffer(MediaRect area) override { log_.Add("copy back " + RectText(area)); }
+    void SetPalette(const PaletteEntry*, size_t count) override { log_.Add("palette " + std::to_string(count)); }
+    void FrameOutside(MediaRect area, MediaColour c, int thickness) override {
+        char b[48];
+        std::snprintf(b, sizeof b, " %d,%d,%d width %d", c.red, c.green, c.blue, thickness);
+        log_.Add("frame " + RectText(area) + b);
+    }
+    void Invalidate() override { log_.Add("invalidate"); }
+
+private:
+    EventLog& log_;
+};
+
+class FakeHost : public StreamHost {
+public:
+    explicit FakeHost(EventLog& log) : log_(log) { log_.clock = &now; }
+    uint32_t now = 1000;
+    bool timer = false;
+    bool closed = false;
+    std::vector<std::unique_ptr<SearchHit>> jumps;
+    uint32_t TickCount() override { return now; }
+    void StartTimer(int) override { timer = true; }
+    void StopTimer() override { timer = false; }
+    void SetTitle(const std::string& t) override { log_.Add("title " + t); }
+    bool SendBookJump(std::unique_ptr<SearchHit> hit) override {
+        log_.Add("jump to book at " + std::to_string(hit->textPosition));
+        jumps.push_back(std::move(hit));
+        return true;
+    }
+    void CloseStreamWindow() override {
+        log_.Add("close window");
+        closed = true;
+    }
+
+private:
+    EventLog& log_;
+};
