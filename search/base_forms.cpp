@@ -52,10 +52,13 @@ bool BaseFromRecord(const char* word, size_t wordLength, const InflectionForm& r
                     const char* condition, char (&base)[kRuleCandidateBufferSize],
                     size_t& baseLength) {
     const char* ending = record.ending;
-    if (ending == nullptr || !wordflex::EndsWithAtBoundary(word, wordLength, ending)) return false;
-    const size_t stemLength = wordLength - std::strlen(ending);
+    if (ending == nullptr) return false;
+    const size_t endingLength = std::strlen(ending);
+    if (endingLength > wordLength) return false;
+    const size_t stemLength = wordLength - endingLength;
     const size_t restoredLength = record.text != nullptr ? std::strlen(record.text) : 0;
     if (stemLength + restoredLength + 1 > kRuleCandidateBufferSize) return false;
+    if (!wordflex::EndsWithAtBoundary(word, wordLength, ending)) return false;
     std::memcpy(base, word, stemLength);
     if (restoredLength != 0) std::memcpy(base + stemLength, record.text, restoredLength);
     baseLength = stemLength + restoredLength;
