@@ -51,6 +51,15 @@ MODAL_ROWS = [
     ("usedn't", ["usedn't", NONE]),
 ]
 
+# Adjectives compared irregularly that the adjective list lacks.
+ADJECTIVE_ROWS = [
+    ("far", ["far", "farther", "farthest"]),
+    ("far", ["far", "further", "furthest"]),
+    ("ill", ["ill", "worse", "worst"]),
+    ("little", ["little", "less", "least"]),
+    ("old", ["old", "elder", "eldest"]),
+]
+
 # Adverbs of degree compared irregularly that the adverb list lacks.
 ADVERB_ROWS = [
     ("badly", ["badly", "worse", "worst"]),

@@ -10,7 +10,7 @@ inflected form followed by one or more base forms) plus the hand-made rows of
 hand_data.py, shaped into these blocks (selector1, selector2, forms per row):
 
      0  2 Q 2  base, plural                         noun.exc
-     1 16 R 3  base, comparative, superlative       adj.exc
+     1 16 R 3  base, comparative, superlative       adj.exc + hand rows
      2 16 S 3  the same for adverbs                 adv.exc + hand rows
      3  1 T 5  base, 3rd person, past, past participle, present participle
                                                     verb.exc
@@ -27,6 +27,8 @@ What is filtered out of WordNet's lists, and why:
     word, and the search engine retries phrases word by word.
   * Entries with a "." (abbreviations such as "figs." and one stray entry):
     they are not inflections.
+  * Comparatives shorter than their base (adj.exc's "stiper" for striper is
+    a slip; no comparative is shorter than its adjective).
   * Lines whose form equals the base ("gas gas"): they only tell WordNet's
     own rules not to touch the word; a row needs an inflected form.
   * Verb forms inflected before a particle ("bogged-down" for bog-down):
@@ -182,7 +184,7 @@ def comparison_rows(kept_bases, forms_of, known_superlatives):
     """Rows base, comparative, superlative for every base in kept_bases."""
     rows = []
     for base in sorted(kept_bases):
-        forms = sorted(forms_of[base])
+        forms = sorted(f for f in forms_of[base] if len(f) >= len(base))
         comparatives = [f for f in forms if not f.endswith("st")]
         superlatives = [f for f in forms if f.endswith("st")]
         pairs = []
@@ -290,6 +292,13 @@ def build_irregular(wordnet_dir):
             forms_of[base].add(inflected)
         return make_rows({base for _, base in kept}, forms_of, *extra)
 
+    def merged(rows, extra):
+        """The list's rows and hand rows in key order (hand rows after list
+        rows of the same key, none repeated)."""
+        seen = {(key, tuple(forms)) for key, forms in rows}
+        extra = [(k, f) for k, f in extra if (k, tuple(f)) not in seen]
+        return sorted(rows + extra, key=lambda row: row[0])
+
     known_superlatives = {}
     for inflected, base in lists["adj"] + lists["adv"]:
         if inflected.endswith("st"):
@@ -300,8 +309,10 @@ def build_irregular(wordnet_dir):
 
     return [
         (2, 'Q', 2, shaped("noun", None)),
-        (16, 'R', 3, shaped("adj", comparison_rows, known_superlatives)),
-        (16, 'S', 3, shaped("adv", comparison_rows, known_superlatives) + hand_data.ADVERB_ROWS),
+        (16, 'R', 3, merged(shaped("adj", comparison_rows, known_superlatives),
+                            hand_data.ADJECTIVE_ROWS)),
+        (16, 'S', 3, merged(shaped("adv", comparison_rows, known_superlatives),
+                            hand_data.ADVERB_ROWS)),
         (1, 'T', 5, shaped("verb", verb_rows)),
         (64, 'T', 8, hand_data.BE_ROWS),
         (1, 'U', 5, hand_data.AUXILIARY_ROWS),
