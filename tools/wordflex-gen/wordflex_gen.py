@@ -37,12 +37,18 @@ What is filtered out of WordNet's lists, and why:
     paradigms.
   * Every form whose bases all come out of the rule table anyway ("went" and
     "gone" give go by the row go, "saw" and "seen" give see by the row see,
-    "running" gives run): the irregular lookup stops at the first table that
-    knows a word, so keeping such a form would only hide the rule result. A
-    base whose forms all go this way gets no row (there is no row go and no
-    row see; "saw" is found only as the verb saw itself).
+    "running" gives run): such a form adds nothing the rules do not give,
+    and the rules are only tried when no irregular form matches. A base whose
+    forms all go this way gets no row (there is no row go and no row see;
+    "saw" is found only as the verb saw itself). A form with several bases is
+    dropped only when the rules give every one of them.
 A row is made for every base that keeps at least one form; its other slots
 take the base's remaining forms from the same list, or the regular form.
+Verb forms are put in slots by their shape: -ing is the present participle,
+-s the third person; of the rest, forms in -en, -wn, -ne or -n (not when the
+base ends in n) and the u of an a/u pair (began, begun) are participles, the
+others pasts; a lone participle gets the regular past; forms that cannot be
+told apart serve as both, one row each (abode; dove).
 """
 import argparse
 import collections
