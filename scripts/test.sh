@@ -56,8 +56,12 @@ stage "set-up" scripts/setup.sh || {
 
 # The full books take minutes and one core each: build them while compiling.
 books_log=$build/books.log
-books_start=$SECONDS
-TAVOLIN_SHARED_DIR=$shared scripts/books.sh >"$books_log.out" 2>"$books_log" &
+rm -f "$build/books.seconds"
+( start=$SECONDS
+  TAVOLIN_SHARED_DIR=$shared scripts/books.sh >"$books_log.out" 2>"$books_log"
+  code=$?
+  echo $((SECONDS - start)) >"$build/books.seconds"
+  exit $code ) &
 books_pid=$!
 
 configure() {  # configure DIR ARGS...
@@ -105,14 +109,15 @@ wait "$books_pid"
 books_code=$?
 cat "$books_log"
 full_books=$(tail -n 1 "$books_log.out" 2>/dev/null)
+books_seconds=$(cat "$build/books.seconds" 2>/dev/null || echo 0)
 if [[ $books_code != 0 ]]; then
-  record "full books (background)" $((SECONDS - books_start)) "FAILED ($books_code)"
+  record "full books (background)" "$books_seconds" "FAILED ($books_code)"
 elif [[ -n $full_books && -d $full_books ]]; then
-  record "full books (background)" $((SECONDS - books_start)) ok
+  record "full books (background)" "$books_seconds" ok
   export TAVOLIN_FULL_BOOKS=$full_books
   echo "TAVOLIN_FULL_BOOKS=$TAVOLIN_FULL_BOOKS"
 else
-  record "full books (background)" $((SECONDS - books_start)) "skipped (no shared material)"
+  record "full books (background)" "$books_seconds" "skipped (no shared material)"
 fi
 
 # Native tests. Build errors above already count; ctest still runs what
