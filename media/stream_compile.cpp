@@ -48,6 +48,7 @@ struct Compiler {
     bool paletteDue = false;
     bool paletteInstalled = false;
     Announcement announced;
+    Announcement slotAnnouncement;  // made in the effect slot of the picture being compiled
 
     const std::vector<uint16_t>& words() const { return scene->script; }
     bool AtEnd() const { return cursor >= words().size(); }
@@ -261,6 +262,7 @@ int Compiler::PictureCode() {
     StreamEvent drawing;
     drawing.op = StreamOp::kShowPicture;
     drawing.duration = kDefaultShowMs;
+    slotAnnouncement = Announcement{};
     if (!AtEnd() && words()[cursor] == kEffect) {
         ++cursor;
         bool gave = false;
@@ -311,6 +313,7 @@ int Compiler::PictureCode() {
     } else if (due) {
         paletteDue = true;
     }
+    if (slotAnnouncement.kind != 0) announced = slotAnnouncement;
 
     AddSequential(drawing);
     if (drawing.op != StreamOp::kShowPicture) {
@@ -340,9 +343,11 @@ int Compiler::EffectCode(bool inPictureSlot, StreamEvent* drawing, bool* gaveDra
     int variant = (kind == kEffectShow || kind == kEffectMosaic) ? w2 : (w1 & 0xFF);
     uint32_t duration = uint32_t(w5) * 10u;
     if (kind == kAnnounceFillA || kind == kAnnounceFillB || kind == kAnnounceFadeA || kind == kAnnounceFadeB) {
-        announced.kind = kind;
-        announced.colour = (kind == kAnnounceFillA || kind == kAnnounceFillB) ? int(w2) : -1;
-        announced.duration = duration;
+        // for the next picture code, also when it stands in a picture's slot
+        Announcement& a = inPictureSlot ? slotAnnouncement : announced;
+        a.kind = kind;
+        a.colour = (kind == kAnnounceFillA || kind == kAnnounceFillB) ? int(w2) : -1;
+        a.duration = duration;
         *gaveDrawing = false;
         return 1;
     }
@@ -615,7 +620,7 @@ int CompileScene(const CompileContext& context, StreamScene* scene) {
     scene->currentCue = -1;
     if (!scene->loaded) return 0;
     try {
-        Compiler c{context, scene, 0, -1, 0, false, false, Announcement{}};
+        Compiler c{context, scene, 0, -1, 0, false, false, Announcement{}, Announcement{}};
         if (!c.Run()) {
             scene->cues.clear();
             return 0;
