@@ -1,9 +1,11 @@
 // The global book list: the roots (one per CATALOGS read) and the subbooks.
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "book/book.h"
 #include "book/book_list_build.h"
+#include "platform/report.h"
 
 namespace {
 
@@ -86,14 +88,23 @@ BookRoot* AppendBookRoot(std::unique_ptr<BookRoot> root) {
 
 int AppendSubbooks(const char* rootPath, BookRoot* root) {
     BookList& list = List();
-    int added = 0;
-    for (CatalogEntry* entry = root ? root->entries : nullptr; entry; entry = entry->next) {
-        std::unique_ptr<Subbook> subbook = MakeSubbook(rootPath, root, entry);
-        if (!subbook) continue;  // unusable directory name: this subbook only
+    // Made aside first: when a record cannot be made (out of memory), the
+    // file contributes no subbooks at all and its root stays listed.
+    std::vector<std::unique_ptr<Subbook>> made;
+    try {
+        for (CatalogEntry* entry = root ? root->entries : nullptr; entry; entry = entry->next) {
+            std::unique_ptr<Subbook> subbook = MakeSubbook(rootPath, root, entry);
+            if (subbook) made.push_back(std::move(subbook));  // else an unusable name: this subbook only
+        }
+        list.subbooks.reserve(list.subbooks.size() + made.size());
+    } catch (const std::bad_alloc&) {
+        ReportString(kStrNoMemory);
+        return 0;
+    }
+    for (std::unique_ptr<Subbook>& subbook : made) {
         if (list.idsGiven < kMaxSubbookIds) subbook->subbookId = kFirstSubbookId + uint32_t(list.idsGiven++);
         if (!list.subbooks.empty()) list.subbooks.back()->next = subbook.get();
         list.subbooks.push_back(std::move(subbook));
-        ++added;
     }
-    return added;
+    return int(made.size());
 }

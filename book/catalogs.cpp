@@ -1,5 +1,6 @@
 // Reading a CATALOGS file: a 16-byte header and 164-byte subbook entries.
 #include <cstring>
+#include <new>
 
 #include "book/book.h"
 
@@ -56,14 +57,18 @@ int ReadCatalogs(const char* directory, BookRoot* root) {
     if (kCatalogsHeaderSize + uint64_t(count) * kCatalogsEntrySize > file.Size()) return 0;
 
     std::vector<std::unique_ptr<CatalogEntry>> entries;
-    entries.reserve(count);
-    for (uint16_t i = 0; i < count; ++i) {
-        uint8_t bytes[kCatalogsEntrySize];
-        if (!ReadExact(file, bytes, sizeof bytes)) return 0;
-        auto entry = std::make_unique<CatalogEntry>();
-        DecodeEntry(bytes, entry.get());
-        if (!entries.empty()) entries.back()->next = entry.get();
-        entries.push_back(std::move(entry));
+    try {
+        entries.reserve(count);
+        for (uint16_t i = 0; i < count; ++i) {
+            uint8_t bytes[kCatalogsEntrySize];
+            if (!ReadExact(file, bytes, sizeof bytes)) return 0;
+            auto entry = std::make_unique<CatalogEntry>();
+            DecodeEntry(bytes, entry.get());
+            if (!entries.empty()) entries.back()->next = entry.get();
+            entries.push_back(std::move(entry));
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;  // an entry that cannot be made: the file contributes nothing
     }
 
     root->subbookCount = count;

@@ -22,15 +22,16 @@ int LoadDirectory(std::string directory) {
     if (directory.empty()) return 0;
     if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
     if (directory.size() > kMaxRootPath) return 0;  // its subbook paths would not fit
+    BookRoot* added = nullptr;
     try {
         auto root = std::make_unique<BookRoot>();
         if (!ReadCatalogs(directory.c_str(), root.get())) return 0;
-        BookRoot* added = AppendBookRoot(std::move(root));
-        return AppendSubbooks(directory.c_str(), added);
+        added = AppendBookRoot(std::move(root));
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory);
         return 0;
     }
+    return AppendSubbooks(directory.c_str(), added);
 }
 
 }  // namespace
