@@ -73,6 +73,12 @@ void MeasureOemFont(FrameState* frame) {
     HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(OEM_FIXED_FONT));
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(dc, &metrics);
+    // The advance of a full-width character. On a Japanese system's OEM
+    // font this equals the maximum width; substitute fonts (Wine's) report a
+    // maximum far wider than any kana or kanji.
+    SIZE full = {};
+    ::GetTextExtentPoint32W(dc, L"\u3042", 1, &full);
+    if (full.cx > 0 && full.cx < metrics.tmMaxCharWidth) metrics.tmMaxCharWidth = full.cx;
     ::SelectObject(dc, old);
     ::ReleaseDC(frame->hwndFrame, dc);
     frame->model.lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : 16;

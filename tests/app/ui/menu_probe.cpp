@@ -1,0 +1,26 @@
+// Loaded into the viewer by a WH_GETMESSAGE hook the UI driver sets: Wine keeps
+// menus per process, so only code inside the viewer can read a frame's menu.
+// The question is a registered message posted to the frame (wParam = item
+// id, with kSystemMenuFlag for the system menu; lParam = the driver's reply
+// window); the answer is a WM_COPYDATA with the item's state and text.
+#include <windows.h>
+
+#include "tests/app/ui/menu_probe.h"
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeGetMsg(int code, WPARAM wp, LPARAM lp) {
+    static const UINT ask = ::RegisterWindowMessageW(kProbeMessageName);
+    MSG* m = reinterpret_cast<MSG*>(lp);
+    if (code == HC_ACTION && wp == PM_REMOVE && m->message == ask) {
+        ProbeReply reply = {};
+        const bool system = (m->wParam & kSystemMenuFlag) != 0;
+        reply.id = UINT(m->wParam & ~kSystemMenuFlag);
+        HMENU menu = system ? ::GetSystemMenu(m->hwnd, FALSE) : ::GetMenu(m->hwnd);
+        reply.state = ::GetMenuState(menu, reply.id, MF_BYCOMMAND);
+        ::GetMenuStringW(menu, reply.id, reply.text, 128, MF_BYCOMMAND);
+        COPYDATASTRUCT data = {kProbeReplyTag, sizeof reply, &reply};
+        ::SendMessageTimeoutW(reinterpret_cast<HWND>(m->lParam), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                              SMTO_ABORTIFHUNG, 2000, nullptr);
+        m->message = WM_NULL;  // the viewer never sees the question
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}

@@ -1,0 +1,13 @@
+// The question and answer between the UI driver and the menu probe DLL.
+#pragma once
+#include <windows.h>
+
+constexpr wchar_t kProbeMessageName[] = L"Tavolin.UiTest.MenuItem";
+constexpr WPARAM kSystemMenuFlag = 0x80000000u;
+constexpr ULONG_PTR kProbeReplyTag = 0x4D454E55;  // "MENU"
+
+struct ProbeReply {
+    UINT id;
+    UINT state;  // GetMenuState: MF_GRAYED, MF_CHECKED ...; 0xFFFFFFFF when there is no such item
+    wchar_t text[128];
+};

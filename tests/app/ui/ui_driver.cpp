@@ -1,0 +1,831 @@
+// Black-box UI tests of tavolin.exe: starts the viewer with prepared
+// settings, works it from outside (window classes, the search box, posted
+// commands, message boxes) and checks what a user would see. One case per
+// run: ui_driver.exe VIEWER.exe CASE. Prints one line per check and exits
+// with 1 on any failure. Screenshots go to %TAVOLIN_BUILD%\ui-shots.
+// The driver itself may use newer APIs than the viewer.
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+#include "tests/app/ui/menu_probe.h"
+
+namespace {
+
+// ---- Reporting -------------------------------------------------------------------
+
+int g_failures = 0;
+std::wstring g_viewer;
+std::wstring g_case;
+
+std::string Utf8(const std::wstring& w) {
+    if (w.empty()) return std::string();
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(size_t(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+void Check(bool ok, const std::string& what) {
+    std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!ok) ++g_failures;
+}
+
+template <typename A, typename B>
+void CheckEq(const A& actual, const B& expected, const std::string& what) {
+    bool ok = actual == expected;
+    if constexpr (std::is_same_v<A, std::wstring>) {
+        Check(ok, what + " (got \"" + Utf8(actual) + "\", want \"" + Utf8(std::wstring(expected)) + "\")");
+    } else {
+        Check(ok, what + " (got " + std::to_string(actual) + ", want " + std::to_string(expected) + ")");
+    }
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 5000) {
+    const DWORD start = ::GetTickCount();
+    while (!condition()) {
+        if (::GetTickCount() - start > milliseconds) return false;
+        ::Sleep(30);
+    }
+    return true;
+}
+
+std::wstring Env(const wchar_t* name) {
+    wchar_t buffer[1024];
+    DWORD n = ::GetEnvironmentVariableW(name, buffer, 1024);
+    return n && n < 1024 ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::wstring BookDir(const wchar_t* name) {
+    std::wstring dir = Env(L"TAVOLIN_SHARED");
+    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    return dir + L"books\\prebuilt\\" + name + L"\\";
+}
+
+// ---- Settings ------------------------------------------------------------------------
+
+constexpr wchar_t kKey[] = L"Software\\Orvo\\Zubri";
+
+void SetDword(const wchar_t* name, DWORD value) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_DWORD, &value, sizeof value);
+}
+
+void SetString(const wchar_t* name, const std::wstring& value) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_SZ, value.c_str(), DWORD((value.size() + 1) * 2));
+}
+
+bool GetDword(const wchar_t* name, DWORD* value) {
+    DWORD size = sizeof *value;
+    return ::RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_DWORD, nullptr, value, &size) == ERROR_SUCCESS;
+}
+
+std::wstring GetString(const wchar_t* name) {
+    wchar_t buffer[2048] = {};
+    DWORD size = sizeof buffer;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
+        return L"<absent>";
+    }
+    return buffer;
+}
+
+std::vector<BYTE> GetBinary(const wchar_t* name) {
+    BYTE buffer[4096];
+    DWORD size = sizeof buffer;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_BINARY, nullptr, buffer, &size) != ERROR_SUCCESS) {
+        return {};
+    }
+    return std::vector<BYTE>(buffer, buffer + size);
+}
+
+// Discovery of the given book directories only, no drive scan.
+void UseBooks(const std::vector<std::wstring>& dirs) {
+    std::wstring list;
+    for (const std::wstring& d : dirs) list += (list.empty() ? L"" : L",") + d;
+    SetDword(L"test_mode", 1);
+    SetDword(L"hd_ok", 1);
+    SetDword(L"no_drive_srch", 1);
+    SetString(L"test_drives", list);
+}
+
+void UseFeatures() { UseBooks({BookDir(L"features")}); }
+
+// ---- Windows of the viewer -------------------------------------------------------------
+
+std::wstring Text(HWND w) {
+    wchar_t buffer[8192] = {};
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(w, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 3000, &result);
+    return buffer;
+}
+
+std::vector<HWND> Frames() {
+    std::vector<HWND> frames;
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, L"ZODIZER_AZIVU", nullptr); w;
+         w = ::FindWindowExW(nullptr, w, L"ZODIZER_AZIVU", nullptr)) {
+        frames.push_back(w);
+    }
+    return frames;
+}
+
+HWND Child(HWND frame, const wchar_t* className) { return ::FindWindowExW(frame, nullptr, className, nullptr); }
+HWND List(HWND frame) { return Child(frame, L"ListBox"); }
+HWND Pane(HWND frame) { return Child(frame, L"ZUBRIDP_CLASS"); }
+HWND Combo(HWND frame) { return Child(frame, L"ComboBox"); }
+HWND Edit(HWND frame) { return ::FindWindowExW(Combo(frame), nullptr, L"Edit", nullptr); }
+HWND Toolbar(HWND frame) { return Child(frame, L"ToolbarWindow32"); }
+
+int Rows(HWND frame) {
+    HWND list = List(frame);
+    if (!list || !::IsWindowVisible(list)) return 0;
+    return int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+}
+
+std::wstring Row(HWND frame, int i) {
+    HWND list = List(frame);
+    wchar_t buffer[512] = {};
+    DWORD_PTR result = 0;
+    if (::SendMessageTimeoutW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 3000,
+                              &result) == 0) {
+        return L"<no answer>";
+    }
+    return buffer;
+}
+
+std::wstring Entry(HWND frame) {
+    HWND pane = Pane(frame);
+    return pane ? Text(pane) : std::wstring();
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+void Command(HWND frame, UINT id) { ::PostMessageW(frame, WM_COMMAND, id, 0); }
+
+// Types the word into the search box and runs the search command.
+void Search(HWND frame, const std::wstring& word) {
+    HWND edit = Edit(frame);
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(word.c_str()));
+    Command(frame, IDM_SEARCH);
+}
+
+// A message box of the viewer: its text, answered with OK.
+HWND FindBox() { return ::FindWindowW(L"#32770", L"Tavolin"); }
+std::wstring BoxText(HWND box) {
+    HWND text = ::GetDlgItem(box, 0xFFFF);
+    return text ? Text(text) : std::wstring();
+}
+std::wstring AnswerBox(DWORD timeout = 5000) {
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = FindBox()) != nullptr && ::IsWindowVisible(box); }, timeout);
+    if (!box) return L"<no box>";
+    ::Sleep(100);
+    std::wstring text = BoxText(box);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    WaitUntil([&] { return !::IsWindow(box); }, 3000);
+    return text;
+}
+
+// ---- Menu probe ----------------------------------------------------------------------
+
+struct ProbeQuestion {
+    HWND frame;
+    WPARAM id;
+    ProbeReply reply;
+    bool answered;
+};
+
+LRESULT CALLBACK ReplyProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_COPYDATA) {
+        auto* data = reinterpret_cast<COPYDATASTRUCT*>(lp);
+        auto* q = reinterpret_cast<ProbeQuestion*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
+        if (q && data->dwData == kProbeReplyTag && data->cbData == sizeof(ProbeReply)) {
+            q->reply = *static_cast<ProbeReply*>(data->lpData);
+            q->answered = true;
+        }
+        return TRUE;
+    }
+    return ::DefWindowProcW(w, message, wp, lp);
+}
+
+DWORD WINAPI ProbeThread(void* parameter) {
+    auto* q = static_cast<ProbeQuestion*>(parameter);
+    static const UINT ask = ::RegisterWindowMessageW(kProbeMessageName);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ReplyProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TavolinUiProbeReply";
+    ::RegisterClassW(&wc);
+    HWND reply = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                   nullptr);
+    ::SetWindowLongPtrW(reply, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(q));
+    HMODULE probe = ::LoadLibraryW(L"tavolin_menu_probe.dll");
+    auto proc = probe ? reinterpret_cast<HOOKPROC>(::GetProcAddress(probe, "ProbeGetMsg")) : nullptr;
+    DWORD thread = ::GetWindowThreadProcessId(q->frame, nullptr);
+    HHOOK hook = proc ? ::SetWindowsHookExW(WH_GETMESSAGE, proc, probe, thread) : nullptr;
+    if (hook) {
+        ::PostMessageW(q->frame, ask, q->id, reinterpret_cast<LPARAM>(reply));
+        const DWORD start = ::GetTickCount();
+        MSG m;
+        while (!q->answered && ::GetTickCount() - start < 4000) {
+            while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+            ::Sleep(10);
+        }
+        ::UnhookWindowsHookEx(hook);
+    }
+    ::DestroyWindow(reply);
+    return 0;
+}
+
+// The menu item's state (MF_GRAYED, MF_CHECKED) and text; state 0xFFFFFFFF
+// when there is no such item or the probe did not answer.
+ProbeReply MenuItem(HWND frame, UINT id, bool systemMenu = false) {
+    ProbeQuestion q = {frame, id | (systemMenu ? kSystemMenuFlag : 0), {0, 0xFFFFFFFFu, {}}, false};
+    HANDLE thread = ::CreateThread(nullptr, 0, ProbeThread, &q, 0, nullptr);
+    ::WaitForSingleObject(thread, 8000);
+    ::CloseHandle(thread);
+    if (!q.answered) q.reply.state = 0xFFFFFFFFu;
+    return q.reply;
+}
+
+bool Grayed(HWND frame, UINT id) { return (MenuItem(frame, id).state & (MF_GRAYED | MF_DISABLED)) != 0; }
+bool Checked(HWND frame, UINT id) {
+    UINT s = MenuItem(frame, id).state;
+    return s != 0xFFFFFFFFu && (s & MF_CHECKED) != 0;
+}
+
+// ---- Screenshots ------------------------------------------------------------------------
+
+void Shot(const std::wstring& state) {
+    std::wstring build = Env(L"TAVOLIN_BUILD");
+    if (build.size() < 3 || build[1] != L':') return;
+    ::Sleep(400);  // let the viewer finish painting
+    std::wstring dir = build + L"\\ui-shots";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    std::wstring file = dir + L"\\" + g_case + L"-" + state + L".png";
+    ::DeleteFileW(file.c_str());
+    std::wstring unixPath = build.substr(2) + L"/ui-shots/" + g_case + L"-" + state + L".png";
+    for (wchar_t& c : unixPath) {
+        if (c == L'\\') c = L'/';
+    }
+    std::wstring command = L"/usr/bin/import -window root " + unixPath;
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    if (pi.hProcess) ::CloseHandle(pi.hProcess);
+    if (pi.hThread) ::CloseHandle(pi.hThread);
+    // Wine gives no handle for a Unix program: wait for the file to settle.
+    LONGLONG last = -1;
+    WaitUntil([&] {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return false;
+        LONGLONG size = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        bool settled = size > 0 && size == last;
+        last = size;
+        return settled;
+    }, 8000);
+    std::printf("shot: %s\n", Utf8(file).c_str());
+}
+
+// ---- The viewer process -------------------------------------------------------------------
+
+struct Viewer {
+    PROCESS_INFORMATION pi = {};
+    HWND frame = nullptr;
+    DWORD exitCode = STILL_ACTIVE;
+
+    bool Start(bool expectFrame = true) {
+        std::wstring command = L"\"" + g_viewer + L"\"";
+        STARTUPINFOW si = {sizeof si};
+        if (!::CreateProcessW(g_viewer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                              &pi)) {
+            Check(false, "viewer starts");
+            return false;
+        }
+        ::WaitForInputIdle(pi.hProcess, 5000);
+        if (!expectFrame) return true;
+        WaitUntil([&] {
+            frame = ::FindWindowW(L"ZODIZER_AZIVU", nullptr);
+            return frame && ::IsWindowVisible(frame);
+        }, 10000);
+        Check(frame != nullptr, "the first frame opens");
+        return frame != nullptr;
+    }
+    bool Running() { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD WaitExit(DWORD timeout = 8000) {
+        if (!pi.hProcess) return exitCode;
+        if (::WaitForSingleObject(pi.hProcess, timeout) == WAIT_OBJECT_0) ::GetExitCodeProcess(pi.hProcess, &exitCode);
+        return exitCode;
+    }
+    DWORD Exit() {
+        if (Running()) {
+            HWND any = frame && ::IsWindow(frame) ? frame : ::FindWindowW(L"ZODIZER_AZIVU", nullptr);
+            if (any) Command(any, IDM_EXIT);
+        }
+        return WaitExit();
+    }
+    ~Viewer() {
+        if (Running()) {
+            Exit();
+            if (Running()) ::TerminateProcess(pi.hProcess, 99);
+        }
+        if (pi.hProcess) ::CloseHandle(pi.hProcess);
+        if (pi.hThread) ::CloseHandle(pi.hThread);
+    }
+};
+
+bool WaitRows(HWND frame, int n) {
+    return WaitUntil([&] { return Rows(frame) == n; });
+}
+bool WaitEntry(HWND frame, const std::wstring& part) {
+    return WaitUntil([&] { return Contains(Entry(frame), part); });
+}
+bool WaitTitle(HWND frame, const std::wstring& part) {
+    return WaitUntil([&] { return Contains(Text(frame), part); });
+}
+
+const std::wstring kFeaturesTitle = L"機能見本辞典（テスト用）";
+const std::wstring kExtraTitle = L"第二副本（検索の重複用）";
+
+// ---- Cases ---------------------------------------------------------------------------------
+
+void FirstStartWithoutBooks() {
+    SetDword(L"no_drive_srch", 1);
+    Viewer v;
+    v.Start(false);
+    CheckEq(AnswerBox(), std::wstring(L"EPWINGのCD-ROMを認識できませんでした。ドライブ設定ダイアログを開きます。"),
+            "string 26 first");
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+        dialog = ::FindWindowW(L"#32770", L"CD-ROMドライブ設定 - Tavolin -");
+        return dialog && ::IsWindowVisible(dialog);
+    });
+    Check(dialog != nullptr, "then the drive dialog");
+    if (dialog) {
+        Check(::IsDlgButtonChecked(dialog, IDC_DRIVE_AUTO_SEARCH) == BST_UNCHECKED, "drive scan shown as off");
+        Shot(L"drive-dialog");
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+    CheckEq(AnswerBox(),
+            std::wstring(L"EPWINGのCD-ROMを認識できませんでした。終了しますので、CD-ROMドライブを確認の上、もう一度"
+                         L"起動してください。"),
+            "string 23 after the second try");
+    CheckEq(int(v.WaitExit()), 0, "exit code");
+    Check(Frames().empty(), "no frame was opened");
+}
+
+void SingleInstance() {
+    UseFeatures();
+    Viewer first;
+    if (!first.Start()) return;
+    Viewer second;
+    second.Start(false);
+    CheckEq(int(second.WaitExit()), 0, "the second start ends with 0");
+    CheckEq(int(Frames().size()), 1, "one frame in all");
+    Check(first.Running(), "the first instance still runs");
+}
+
+void OneHit() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Shot(L"empty");
+    Search(v.frame, L"ラーメン");
+    Check(WaitEntry(v.frame, L"中華風のめん料理"), "the entry is shown");
+    Check(List(v.frame) == nullptr, "no result list for a single hit");
+    CheckEq(Text(v.frame), std::wstring(L"ラーメン " + kFeaturesTitle), "frame title: heading and book");
+    Shot(L"entry");
+    Search(v.frame, L"たかはし");
+    Check(WaitEntry(v.frame, L"異体字"), "an entry with a wide gaiji");
+    Shot(L"gaiji");
+}
+
+void ManyHits() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3), "three rows for はし");
+    CheckEq(Row(v.frame, 0), std::wstring(L"はし【橋】"), "first row");
+    CheckEq(Row(v.frame, 2), std::wstring(L"はし【端】"), "last row");
+    Check(WaitEntry(v.frame, L"はし"), "the first hit's entry is shown beside the list");
+    CheckEq(int(::SendMessageW(List(v.frame), LB_GETCURSEL, 0, 0)), 0, "row 0 selected");
+    Check(Contains(Text(v.frame), L"はし【橋】"), "title names the shown entry");
+    Shot(L"list-and-entry");
+    // Another row in place: same frame, new entry.
+    ::SendMessageW(List(v.frame), LB_SETCURSEL, 2, 0);
+    ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_RESULT_LIST, LBN_DBLCLK), LPARAM(List(v.frame)));
+    Check(WaitTitle(v.frame, L"はし【端】"), "double click shows row 2");
+    CheckEq(int(Frames().size()), 1, "still one frame");
+    // Stacked panes.
+    Command(v.frame, IDM_CHANGE_DIVIDE);
+    Check(WaitUntil([&] {
+        RECT l, p;
+        ::GetWindowRect(List(v.frame), &l);
+        ::GetWindowRect(Pane(v.frame), &p);
+        return p.top >= l.bottom;
+    }), "change of divide type puts the list above the entry");
+    Shot(L"stacked");
+    DWORD divide = 0;
+    Check(GetDword(L"divide_type", &divide) && divide == 1, "divide_type saved");
+}
+
+void MultipleBooks() {
+    UseFeatures();
+    SetDword(L"複数選択", 0xFFFFFFFF);
+    SetString(L"書籍", kFeaturesTitle + L"/" + kExtraTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Check(Checked(v.frame, IDM_MULTI_BOOK), "multiple selection checked");
+    Check(Checked(v.frame, IDM_BOOK1) && Checked(v.frame, IDM_BOOK2), "both books checked");
+    Check(Grayed(v.frame, IDM_SRCH_CROSS) && Grayed(v.frame, IDM_SRCH_KEYWORD), "cross and keyword grayed");
+    Search(v.frame, L"りんご");
+    Check(WaitRows(v.frame, 2), "one row per book");
+    Shot(L"two-books");
+    // Deselecting a book keeps the other; the last one cannot be deselected.
+    Command(v.frame, IDM_BOOK2);
+    Check(WaitUntil([&] { return !Checked(v.frame, IDM_BOOK2); }), "book 2 deselected");
+    Command(v.frame, IDM_BOOK1);
+    ::Sleep(300);
+    Check(Checked(v.frame, IDM_BOOK1), "the last selected book stays");
+    CheckEq(GetString(L"書籍"), kFeaturesTitle + L"/", "書籍 written on change");
+    // Multiple selection off with one book.
+    Command(v.frame, IDM_MULTI_BOOK);
+    Check(WaitUntil([&] { return !Checked(v.frame, IDM_MULTI_BOOK); }), "multiple selection off");
+}
+
+void Methods() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Check(Checked(v.frame, IDM_SRCH_NORMAL), "normal search by default");
+    Check(Grayed(v.frame, IDM_SRCH_CROSS), "no cross index: grayed");
+    ::SendMessageW(Edit(v.frame), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"はし"));
+    struct Case { UINT method; int rows; const wchar_t* name; };
+    const Case cases[] = {{IDM_SRCH_FORWARD, 4, L"forward"}, {IDM_SRCH_EXACT, 3, L"exact"},
+                          {IDM_SRCH_BACKWARD, 4, L"backward"}, {IDM_SRCH_NORMAL, 3, L"normal"}};
+    for (const Case& c : cases) {
+        // A method change re-runs the search when one book is selected.
+        Command(v.frame, c.method);
+        Check(WaitRows(v.frame, c.rows), Utf8(std::wstring(c.name)) + " search: rows");
+        Check(Checked(v.frame, c.method), Utf8(std::wstring(c.name)) + " checked");
+        DWORD stored = 0;
+        Check(GetDword(L"検索方法", &stored) && stored == c.method, "検索方法 written");
+    }
+    Search(v.frame, L"ーメン");
+    Command(v.frame, IDM_SRCH_BACKWARD);
+    Check(WaitTitle(v.frame, L"ラーメン"), "backward ーメン finds ラーメン");
+    Search(v.frame, L"zzzzqqqq");
+    CheckEq(AnswerBox(), std::wstring(kFeaturesTitle + L"に、「zzzzqqqq」はありませんでした。"), "not-found message");
+    Search(v.frame, L"abcdefghijklmnopqrst");
+    CheckEq(AnswerBox(), std::wstring(kFeaturesTitle + L"に、「abcdefghijklmnop ...」はありませんでした。"),
+            "a long word is cut in the message");
+    Search(v.frame, L"　 ");
+    CheckEq(AnswerBox(), std::wstring(L"検索語を指定してください"), "blank word");
+}
+
+void NewWindowMode() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Command(v.frame, IDM_NEW_WINDOW);
+    Check(WaitUntil([&] { return Checked(v.frame, IDM_NEW_WINDOW); }), "new-window mode checked");
+    DWORD mode = 0;
+    Check(GetDword(L"ウインドウ生成タイプ", &mode) && mode == 40057, "mode stored as 40057");
+    Search(v.frame, L"はし");  // the empty first frame shows the list itself
+    Check(WaitRows(v.frame, 3), "list in the first frame");
+    for (int row = 1; row <= 2; ++row) {
+        ::SendMessageW(List(v.frame), LB_SETCURSEL, WPARAM(row), 0);
+        ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_RESULT_LIST, LBN_DBLCLK), LPARAM(List(v.frame)));
+        Check(WaitUntil([&] { return int(Frames().size()) == row + 1; }), "each double click opens a frame");
+    }
+    int withRow2 = 0;
+    for (HWND f : Frames()) {
+        if (Rows(f) == 3 && ::SendMessageW(List(f), LB_GETCURSEL, 0, 0) == 2) ++withRow2;
+    }
+    CheckEq(withRow2, 1, "a new frame shows the same list with its own row selected");
+    Shot(L"frames");
+    Command(v.frame, IDM_CLOSE_OTHERS);
+    Check(WaitUntil([&] { return Frames().size() == 1; }), "close others leaves one frame");
+    Check(v.Running() && Rows(v.frame) == 3, "the remaining frame keeps its list");
+}
+
+void BackForward() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Check(Grayed(v.frame, IDM_BACK) && Grayed(v.frame, IDM_FORWARD), "back and forward grayed at first");
+    Search(v.frame, L"ラーメン");
+    Check(WaitTitle(v.frame, L"ラーメン"), "first entry");
+    Search(v.frame, L"apple");
+    Check(WaitTitle(v.frame, L"apple"), "second entry");
+    Check(!Grayed(v.frame, IDM_BACK) && Grayed(v.frame, IDM_FORWARD), "back enabled, forward grayed");
+    Command(v.frame, IDM_BACK);
+    Check(WaitTitle(v.frame, L"ラーメン"), "back shows the first entry");
+    Check(Grayed(v.frame, IDM_BACK) && !Grayed(v.frame, IDM_FORWARD), "then forward is enabled");
+    Command(v.frame, IDM_FORWARD);
+    Check(WaitTitle(v.frame, L"apple"), "forward shows the second entry");
+    // The same search again re-uses the remembered entry.
+    Search(v.frame, L"ラーメン");
+    Check(WaitTitle(v.frame, L"ラーメン"), "searching again shows it");
+    Command(v.frame, IDM_BACK);
+    Check(WaitTitle(v.frame, L"apple"), "and no second node was added: back goes to apple");
+}
+
+void Pages() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"apple");
+    Check(WaitTitle(v.frame, L"apple"), "apple shown");
+    Check(!Grayed(v.frame, IDM_NEXT_PAGE), "next page enabled");
+    const std::wstring before = Entry(v.frame);
+    Command(v.frame, IDM_NEXT_PAGE);
+    Check(WaitUntil([&] { return !Entry(v.frame).empty() && Entry(v.frame) != before; }), "next page shows another text");
+    const std::wstring next = Entry(v.frame);
+    Shot(L"next-page");
+    Check(!Grayed(v.frame, IDM_PREV_PAGE), "previous page enabled");
+    Command(v.frame, IDM_PREV_PAGE);
+    Check(WaitUntil([&] { return Entry(v.frame) == before; }), "previous page returns to apple");
+    Command(v.frame, IDM_BACK);
+    Check(WaitUntil([&] { return Entry(v.frame) == next; }), "pages are in the history");
+}
+
+void SerialView() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    SetDword(L"serial_view", 0xFFFFFFFF);
+    Viewer v;
+    if (!v.Start()) return;
+    Check(Checked(v.frame, IDM_SERIAL_VIEW), "serial view checked");
+    Check(Grayed(v.frame, IDM_NEXT_PAGE), "pages grayed in serial view");
+    Search(v.frame, L"りんご");
+    Check(WaitEntry(v.frame, L"りんご"), "entry shown");
+    const std::wstring first = Entry(v.frame);
+    Check(Contains(first, L"apple"), "the pane already runs on into the following entries");
+    HWND pane = Pane(v.frame);
+    for (int i = 0; i < 60; ++i) ::PostMessageW(pane, WM_VSCROLL, SB_LINEDOWN, 0);
+    Check(WaitUntil([&] { return Contains(Entry(v.frame), L"はし【橋】"); }), "scrolling down reads further entries");
+    Shot(L"scrolled");
+    Command(v.frame, IDM_SERIAL_VIEW);
+    DWORD stored = 1;
+    Check(WaitUntil([&] { return GetDword(L"serial_view", &stored) && stored == 0; }), "serial_view written as 0");
+}
+
+void CascadeTile() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    SetDword(L"ウインドウ生成タイプ", 40057);
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"ラーメン");
+    Check(WaitTitle(v.frame, L"ラーメン"), "first frame shows an entry");
+    Search(v.frame, L"apple");
+    Check(WaitUntil([&] { return Frames().size() == 2; }), "new-window mode: a second frame");
+    Search(v.frame, L"はし");
+    Check(WaitUntil([&] { return Frames().size() == 3; }), "a third frame with a list");
+    Command(v.frame, IDM_CASCADE);
+    RECT work;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    Check(WaitUntil([&] {
+        std::vector<RECT> rects;
+        for (HWND f : Frames()) {
+            RECT r;
+            ::GetWindowRect(f, &r);
+            rects.push_back(r);
+        }
+        bool ok = rects.size() == 3;
+        for (const RECT& r : rects) ok = ok && r.right - r.left == 500 && r.bottom - r.top == 300;
+        // The frames step by 20 pixels from the work area's corner.
+        int minX = 1 << 30;
+        for (const RECT& r : rects) minX = std::min<int>(minX, r.left);
+        return ok && minX == work.left + 20;
+    }), "cascade: 500 x 300 frames 20 pixels apart");
+    Shot(L"cascade");
+    Command(v.frame, IDM_TILE);
+    Check(WaitUntil([&] {
+        for (HWND f : Frames()) {
+            RECT r;
+            ::GetWindowRect(f, &r);
+            if (r.right - r.left != 500 || r.bottom - r.top != 300) return false;
+        }
+        return true;
+    }), "tile: three frames fit at 500 x 300");
+    Shot(L"tile");
+    Command(v.frame, IDM_ICONIZE_ALL);
+    Check(WaitUntil([&] {
+        for (HWND f : Frames()) {
+            if (!::IsIconic(f)) return false;
+        }
+        return true;
+    }), "iconize all");
+    Command(v.frame, IDM_RESTORE_ALL);
+    Check(WaitUntil([&] {
+        for (HWND f : Frames()) {
+            if (::IsIconic(f)) return false;
+        }
+        return true;
+    }), "restore all");
+}
+
+void SearchLimit() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    SetDword(L"検索上限値", 2);
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 2), "the list is cut to the limit");
+    HWND counter = nullptr;
+    ::SendMessageW(List(v.frame), LB_SETCURSEL, 1, 0);
+    ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_RESULT_LIST, LBN_SELCHANGE), LPARAM(List(v.frame)));
+    Check(WaitUntil([&] {
+        counter = ::FindWindowW(L"ZUBRI_COUNTER_POPUP", nullptr);
+        return counter && ::IsWindowVisible(counter) && Text(counter) == L"2/2";
+    }), "the counter shows 2/2");
+    Shot(L"counter");
+}
+
+void KeywordHistoryAcrossRestart() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    {
+        Viewer v;
+        if (!v.Start()) return;
+        for (const wchar_t* word : {L"apple", L"ラーメン", L"apple", L"zzzz"}) {
+            Search(v.frame, word);
+            if (std::wstring(word) == L"zzzz") {
+                AnswerBox();
+            } else {
+                WaitTitle(v.frame, word);
+            }
+        }
+        CheckEq(int(v.Exit()), 0, "exit code of the first run");
+    }
+    CheckEq(GetString(L"keys"), std::wstring(L"zzzz/apple/ラーメン"), "keys: newest first, no duplicates");
+    Viewer v;
+    if (!v.Start()) return;
+    HWND combo = Combo(v.frame);
+    CheckEq(int(::SendMessageW(combo, CB_GETCOUNT, 0, 0)), 3, "the drop-down list holds the three words");
+    wchar_t first[64] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    CheckEq(std::wstring(first), std::wstring(L"zzzz"), "newest word first");
+}
+
+void RegistryAtExit() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Command(v.frame, IDM_SRCH_FORWARD);
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 4), "forward はし: four rows");
+    Check(WaitEntry(v.frame, L"はし"), "entry beside the list");
+    ::SetWindowPos(v.frame, nullptr, 33, 44, 620, 480, SWP_NOZORDER);
+    ::Sleep(300);
+    CheckEq(int(v.Exit()), 0, "exit code");
+    std::vector<BYTE> rect = GetBinary(L"表示ウィンドウ");
+    CheckEq(int(rect.size()), 16, "表示ウィンドウ is 16 bytes");
+    if (rect.size() == 16) {
+        auto be = [&](int i) { return int(rect[i] << 24 | rect[i + 1] << 16 | rect[i + 2] << 8 | rect[i + 3]); };
+        CheckEq(be(0), 44, "top");
+        CheckEq(be(4), 44 + 480, "bottom");
+        CheckEq(be(8), 33, "left");
+        CheckEq(be(12), 33 + 620, "right");
+    }
+    CheckEq(GetString(L"keys"), std::wstring(L"はし"), "keys");
+    CheckEq(GetString(L"書籍"), kFeaturesTitle + L"/", "書籍");
+    DWORD method = 0;
+    Check(GetDword(L"検索方法", &method) && method == IDM_SRCH_FORWARD, "検索方法 is forward");
+
+    // The next start opens the first frame where the last one was.
+    Viewer again;
+    if (!again.Start()) return;
+    RECT r;
+    ::GetWindowRect(again.frame, &r);
+    Check(r.left == 33 && r.top == 44 && r.right - r.left == 620, "the first frame opens at the saved place");
+}
+
+void MenusAndToolbar() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    ProbeReply search = MenuItem(v.frame, IDM_SEARCH);
+    CheckEq(std::wstring(search.text), std::wstring(L"検索の実行(&S)"), "menu text of the search item");
+    Check(!(search.state & MF_GRAYED), "search enabled");
+    CheckEq(std::wstring(MenuItem(v.frame, IDM_BOOK1).text), L"&1." + kFeaturesTitle, "book item label");
+    CheckEq(std::wstring(MenuItem(v.frame, IDM_RBUTTON_SEARCH, true).text), std::wstring(L"右ﾏｳｽﾎﾞﾀﾝ検索(&M)"),
+            "system menu item");
+    for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT, IDM_HOTKEY,
+                       IDM_CUSTOMIZE_TOOLBAR, IDM_MENU, IDM_COPYRIGHT, IDM_ABOUT, IDM_HELP}) {
+        Check(Grayed(v.frame, later), "grayed until its window exists: " + std::to_string(later));
+    }
+    Check(Grayed(v.frame, IDM_SHOW_LIST) && Grayed(v.frame, IDM_SELECT_ALL), "list and select-all need content");
+    HWND toolbar = Toolbar(v.frame);
+    CheckEq(int(::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0)), 17, "17 toolbar buttons without a saved layout");
+    Check(::SendMessageW(toolbar, TB_ISBUTTONENABLED, IDM_SEARCH, 0) != 0, "search button enabled");
+    Check(::SendMessageW(toolbar, TB_ISBUTTONENABLED, IDM_LIST_BUTTON, 0) == 0, "list button disabled");
+    Search(v.frame, L"はし");
+    WaitRows(v.frame, 3);
+    Check(WaitUntil([&] { return ::SendMessageW(toolbar, TB_ISBUTTONCHECKED, IDM_LIST_BUTTON, 0) != 0; }),
+          "list button checked with list and entry");
+    Command(v.frame, IDM_LIST_BUTTON);
+    Check(WaitUntil([&] { return !::IsWindowVisible(List(v.frame)); }), "the list button hides the list");
+    Shot(L"list-hidden");
+    Command(v.frame, IDM_SHOW_LIST);
+    Check(WaitUntil([&] { return ::IsWindowVisible(List(v.frame)) != 0; }), "and shows it again");
+    Command(v.frame, IDM_LARGE_TOOLBAR);
+    Check(WaitUntil([&] { return Checked(v.frame, IDM_LARGE_TOOLBAR); }), "large toolbar checked");
+    Shot(L"large-toolbar");
+}
+
+void TypingInTheSearchBox() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    ::SetForegroundWindow(v.frame);
+    HWND edit = Edit(v.frame);
+    Check(WaitUntil([&] {
+        GUITHREADINFO info = {sizeof info};
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(v.frame, nullptr), &info);
+        return info.hwndFocus == edit;
+    }), "the search box has the focus");
+    std::vector<INPUT> keys;
+    for (wchar_t c : std::wstring(L"apple")) {
+        INPUT down = {};
+        down.type = INPUT_KEYBOARD;
+        down.ki.wVk = WORD(::VkKeyScanW(c) & 0xFF);
+        INPUT up = down;
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+        keys.push_back(down);
+        keys.push_back(up);
+    }
+    INPUT enter = {};
+    enter.type = INPUT_KEYBOARD;
+    enter.ki.wVk = VK_RETURN;
+    keys.push_back(enter);
+    enter.ki.dwFlags = KEYEVENTF_KEYUP;
+    keys.push_back(enter);
+    ::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
+    Check(WaitTitle(v.frame, L"apple"), "typing apple and Enter shows the entry");
+    CheckEq(Text(edit), std::wstring(L"apple"), "Enter adds no line break to the word");
+}
+
+struct NamedCase {
+    const wchar_t* name;
+    void (*run)();
+};
+const NamedCase kCases[] = {
+    {L"no_books", FirstStartWithoutBooks},
+    {L"single_instance", SingleInstance},
+    {L"one_hit", OneHit},
+    {L"many_hits", ManyHits},
+    {L"multiple_books", MultipleBooks},
+    {L"methods", Methods},
+    {L"new_window", NewWindowMode},
+    {L"back_forward", BackForward},
+    {L"pages", Pages},
+    {L"serial_view", SerialView},
+    {L"cascade_tile", CascadeTile},
+    {L"search_limit", SearchLimit},
+    {L"keyword_history", KeywordHistoryAcrossRestart},
+    {L"registry_at_exit", RegistryAtExit},
+    {L"menus", MenusAndToolbar},
+    {L"typing", TypingInTheSearchBox},
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        std::printf("usage: ui_driver VIEWER.exe CASE\n");
+        return 2;
+    }
+    g_viewer = argv[1];
+    g_case = argv[2];
+    for (const NamedCase& c : kCases) {
+        if (g_case == c.name) {
+            c.run();
+            std::printf("%s: %d failed\n", Utf8(g_case).c_str(), g_failures);
+            return g_failures ? 1 : 0;
+        }
+    }
+    std::printf("unknown case %s\n", Utf8(g_case).c_str());
+    return 2;
+}

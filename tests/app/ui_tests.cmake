@@ -1,0 +1,19 @@
+# The black-box UI tests: a driver program that starts tavolin.exe in a
+# private Wine world, and the probe DLL it injects to read the viewer's menus.
+add_library(tavolin_menu_probe SHARED ui/menu_probe.cpp)
+set_target_properties(tavolin_menu_probe PROPERTIES PREFIX "")
+target_link_libraries(tavolin_menu_probe PRIVATE tavolin_options user32)
+target_link_options(tavolin_menu_probe PRIVATE -Wl,--kill-at)
+
+add_executable(tavolin_ui_driver ui/ui_driver.cpp)
+target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options user32 advapi32)
+target_link_options(tavolin_ui_driver PRIVATE -municode)
+add_dependencies(tavolin_ui_driver tavolin_menu_probe tavolin)
+
+foreach(case no_books single_instance one_hit many_hits multiple_books methods new_window
+             back_forward pages serial_view cascade_tile search_limit keyword_history
+             registry_at_exit menus typing)
+  tavolin_ui_test(app.ui.${case}
+    COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> ${case}
+    TIMEOUT 90)
+endforeach()
