@@ -174,9 +174,9 @@ Subbook* FindSubbookByTitle(const char* title);
 int IsSubbookId(uint32_t id);
 void FreeBookList();
 
-// Builds a Subbook for an entry of a CATALOGS file found in rootPath (Part of
+// Builds a Subbook for an entry of a CATALOGS file found in rootPath (used by
 // discovery); returns null when the paths do not fit or a name is unsafe.
-// Exposed for tests.
+// subbookId stays 0: the book list hands ids out as it appends subbooks.
 std::unique_ptr<Subbook> MakeSubbook(const char* rootPath, BookRoot* root, CatalogEntry* entry);
 
 // A name taken from a book (subbook directory, gaiji font) with blanks
