@@ -149,7 +149,7 @@ else
 fi
 
 # Nothing of a Wine run may outlive it.
-left=$(grep -lzE "^WINEPREFIX=$build/win32/wine-template/runs/" /proc/[0-9]*/environ 2>/dev/null |
+left=$(grep -lzF "WINEPREFIX=$build/win32/wine-template/runs/" /proc/[0-9]*/environ 2>/dev/null |
        sed 's|/proc/||; s|/environ||' | tr '\n' ' ')
 if [[ -n $left ]]; then
   echo "test: Wine processes left over: $left"
