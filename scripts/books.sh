@@ -15,7 +15,7 @@ set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 shared=${TAVOLIN_SHARED_DIR:-$root/../shared}
-cache=${1:-${TAVOLIN_BOOK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tavolin/books}}
+cache=${1:-${TAVOLIN_BOOK_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/tavolin/books}}
 books=(edict gcide)
 
 if [[ ! -d $shared/books ]]; then

@@ -11,20 +11,27 @@ set -euo pipefail
 dir=${1:?usage: wine-prefix.sh TEMPLATE_DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
-version=$(wine --version 2>/dev/null)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# A template is remade when Wine or this recipe changes.
+version="$(wine --version 2>/dev/null) $(cat "$here/wine-prefix.sh" | sha256sum | cut -c1-16)"
+
+# Run folders of runs that were killed outright (no clean-up) and are old.
+if [[ -d $dir/runs ]]; then
+  find "$dir/runs" -mindepth 1 -maxdepth 1 -type d -mmin +180 -exec rm -rf {} + 2>/dev/null || true
+fi
 [[ -f $dir/.ready && $(<"$dir/.ready") == "$version" ]] && exit 0
 
 exec 9>"$dir.lock"
 flock 9
 [[ -f $dir/.ready && $(<"$dir/.ready") == "$version" ]] && exit 0
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=wine-lib.sh
 source "$here/wine-lib.sh"
 
 start=$SECONDS
 prefix=$dir/prefix
-rm -rf "$prefix" "$dir/runs" "$dir/.ready"
+# runs/ stays: runs of an older template may still be going.
+rm -rf "$prefix" "$dir/.ready"
 mkdir -p "$prefix" "$dir/runs" "$dir/home"
 wine_env_for "$prefix" "$dir/home"
 unset DISPLAY

@@ -3,6 +3,7 @@
 #include "tests/support/test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,10 +40,14 @@ TEST(TestSupport, PrebuiltBooksAreFoundInProgramPathForm) {
     EXPECT_TRUE(PrebuiltBook("no-such-book").empty());
 }
 
-TEST(TestSupport, FullBookIsEmptyOrComplete) {
+TEST(TestSupport, FullBooksAreFoundWhenBuilt) {
+    // The test command builds both books and sets TAVOLIN_FULL_BOOKS; then
+    // both must be found, also through the Windows path form under Wine.
+    const char* root = std::getenv("TAVOLIN_FULL_BOOKS");
+    if (!root || !*root) GTEST_SKIP() << "full books not built";
     for (const char* name : {"edict", "gcide"}) {
         std::string book = FullBook(name);
-        if (book.empty()) continue;
+        ASSERT_FALSE(book.empty()) << name << " under " << root;
         EXPECT_TRUE(std::filesystem::exists(book + "CATALOGS")) << book;
     }
     EXPECT_TRUE(FullBook("no-such-book").empty());
