@@ -21,13 +21,81 @@ bool IndexPageReader::InIndex(uint32_t block) const {
     return block >= firstPage_ && block - firstPage_ < pageCount_;
 }
 
+namespace {
+
+// A few recently read pages of the current lookup, replaced round-robin.
+class LookupCache {
+public:
+    static constexpr size_t kPages = 32;
+    bool active = false;
+    const uint8_t* Find(const void* source, uint32_t block) const {
+        for (const Slot& slot : slots_)
+            if (slot.used && slot.source == source && slot.block == block) return slot.page;
+        return nullptr;
+    }
+    void Store(const void* source, uint32_t block, const uint8_t* page) {
+        Slot& slot = slots_[next_];
+        next_ = (next_ + 1) % kPages;
+        slot.used = true;
+        slot.source = source;
+        slot.block = block;
+        std::copy(page, page + kBlockSize, slot.page);
+    }
+    void Clear() {
+        for (Slot& slot : slots_) slot.used = false;
+        next_ = 0;
+    }
+
+private:
+    struct Slot {
+        bool used = false;
+        const void* source = nullptr;
+        uint32_t block = 0;
+        uint8_t page[kBlockSize];
+    };
+    Slot slots_[kPages];
+    size_t next_ = 0;
+};
+
+LookupCache& TheLookupCache() {
+    static LookupCache cache;
+    return cache;
+}
+
+}  // namespace
+
+ScopedLookupCache::ScopedLookupCache() : outermost_(!TheLookupCache().active) {
+    if (outermost_) {
+        TheLookupCache().Clear();
+        TheLookupCache().active = true;
+    }
+}
+
+ScopedLookupCache::~ScopedLookupCache() {
+    if (outermost_) {
+        TheLookupCache().Clear();
+        TheLookupCache().active = false;
+    }
+}
+
 const uint8_t* IndexPageReader::Read(uint32_t block) {
     if (block != 0 && block == cachedBlock_) return page_;
     if (!InIndex(block)) return nullptr;
     cachedBlock_ = 0;
+    LookupCache& shared = TheLookupCache();
+    const bool sharing = source_ && shared.active;
+    if (sharing) {
+        if (const uint8_t* page = shared.Find(source_, block)) {
+            std::copy(page, page + kBlockSize, page_);
+            ++WalkStats().pagesShared;
+            cachedBlock_ = block;
+            return page_;
+        }
+    }
     if (!file_.Seek(BlockOffset(block))) return nullptr;
     if (ReadExact(file_, page_, kBlockSize) != 1) return nullptr;
     ++WalkStats().pagesRead;
+    if (sharing) shared.Store(source_, block, page_);
     cachedBlock_ = block;
     return page_;
 }

@@ -26,17 +26,33 @@ constexpr size_t kHitBufferStep = 5000;
 
 // Counters for measuring the walk (process-wide, like the engine itself).
 struct IndexWalkStats {
-    uint64_t pagesRead = 0;  // blocks read from a text file
+    uint64_t pagesRead = 0;    // blocks read from a text file
+    uint64_t pagesShared = 0;  // blocks taken from the lookup cache instead
 };
 IndexWalkStats& WalkStats();
 
+// Pages read during one lookup, shared by the index searches it makes (the
+// whole-key and prefix steps of a method descend the same path). Active while
+// a ScopedLookupCache exists; the outermost one owns it.
+class ScopedLookupCache {
+public:
+    ScopedLookupCache();
+    ~ScopedLookupCache();
+    ScopedLookupCache(const ScopedLookupCache&) = delete;
+    ScopedLookupCache& operator=(const ScopedLookupCache&) = delete;
+
+private:
+    bool outermost_;
+};
+
 // Reads index pages of one index, one 2048-byte block at a time, keeping the
-// last block so that the leaf found by the descent is not read again.
+// last block so that the leaf found by the descent is not read again, and
+// sharing pages through the lookup cache when `source` (the subbook) is given.
 // Blocks outside the index's pages are refused when its page count is known.
 class IndexPageReader {
 public:
-    IndexPageReader(BookFile& file, uint32_t firstPage, uint32_t pageCount)
-        : file_(file), firstPage_(firstPage), pageCount_(pageCount) {}
+    IndexPageReader(BookFile& file, uint32_t firstPage, uint32_t pageCount, const void* source = nullptr)
+        : file_(file), firstPage_(firstPage), pageCount_(pageCount), source_(source) {}
     // The page, or null when it cannot be read whole or lies outside the index.
     const uint8_t* Read(uint32_t block);
     bool InIndex(uint32_t block) const;
@@ -46,6 +62,7 @@ private:
     BookFile& file_;
     uint32_t firstPage_;
     uint32_t pageCount_;
+    const void* source_;
     uint32_t cachedBlock_ = 0;
     uint8_t page_[kBlockSize] = {};
 };

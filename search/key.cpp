@@ -153,29 +153,43 @@ uint16_t WideFormOfByte(uint8_t byte) {
     return byte;
 }
 
+namespace {
+
+// Half-width forms of the full-width codes 0x8140..0x8396, built once: the
+// byte and its mark (1 voiced, 2 semi-voiced) for every code that has one.
+constexpr uint16_t kHalfFirst = 0x8140, kHalfLast = 0x8396;
+struct HalfForms {
+    uint8_t byte[kHalfLast - kHalfFirst + 1] = {};
+    uint8_t mark[kHalfLast - kHalfFirst + 1] = {};
+    HalfForms() {
+        auto put = [&](uint16_t code, uint8_t half, uint8_t m) {
+            if (code < kHalfFirst || code > kHalfLast || byte[code - kHalfFirst] != 0) return;
+            byte[code - kHalfFirst] = half;
+            mark[code - kHalfFirst] = m;
+        };
+        for (int i = 0; i < 95; ++i) put(kAsciiWide[i], uint8_t(0x20 + i), 0);
+        for (int i = 0; i < 63; ++i) put(kKanaWide[i], uint8_t(0xA1 + i), 0);
+        put(kWideVu, 0xB3, 1);
+        for (int i = 0; i < 63; ++i) {
+            const uint8_t half = uint8_t(0xA1 + i);
+            if (TakesVoicedMark(half)) put(uint16_t(kKanaWide[i] + 1), half, 1);
+            if (TakesSemiVoicedMark(half)) put(uint16_t(kKanaWide[i] + 2), half, 2);
+        }
+    }
+};
+const HalfForms& TheHalfForms() {
+    static const HalfForms forms;
+    return forms;
+}
+
+}  // namespace
+
 uint8_t HalfFormOfCode(uint16_t sjis, int* mark) {
     *mark = 0;
-    for (int i = 0; i < 95; ++i)
-        if (kAsciiWide[i] == sjis) return uint8_t(0x20 + i);
-    for (int i = 0; i < 63; ++i)
-        if (kKanaWide[i] == sjis) return uint8_t(0xA1 + i);
-    if (sjis == kWideVu) {
-        *mark = 1;
-        return 0xB3;  // ｳ
-    }
-    // Voiced and semi-voiced katakana: the letter before them.
-    for (int i = 0; i < 63; ++i) {
-        const uint8_t half = uint8_t(0xA1 + i);
-        if (TakesVoicedMark(half) && kKanaWide[i] + 1 == sjis) {
-            *mark = 1;
-            return half;
-        }
-        if (TakesSemiVoicedMark(half) && kKanaWide[i] + 2 == sjis) {
-            *mark = 2;
-            return half;
-        }
-    }
-    return 0;
+    if (sjis < kHalfFirst || sjis > kHalfLast) return 0;
+    const HalfForms& forms = TheHalfForms();
+    *mark = forms.mark[sjis - kHalfFirst];
+    return forms.byte[sjis - kHalfFirst];
 }
 
 // ---- Classes ----------------------------------------------------------------------

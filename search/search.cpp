@@ -47,7 +47,7 @@ HitListPtr SearchIndexImpl(SearchRequest& request, Subbook* subbook, const Index
         ReportString(kStrCannotRead);
         return nullptr;
     }
-    IndexPageReader reader(file, entry->startPage, entry->pageCount);
+    IndexPageReader reader(file, entry->startPage, entry->pageCount, subbook);
     const uint32_t leaf = DescendIndex(reader, request, entry->startPage);
     if (leaf == 0) return nullptr;
     HitListPtr hits = CollectLeafHits(reader, request, leaf, entry->indexId, prefix, backward);
@@ -122,6 +122,7 @@ HitListPtr SearchBaseForms(SearchRequest& request, Subbook* subbook, const Index
 
 HitListPtr SearchSubbook(SearchRequest& request, Subbook* subbook, uint32_t method) {
     if (!subbook || !subbook->indexTable) return nullptr;
+    const ScopedLookupCache lookup;
     PrepareKey(request);
     const int keyClass = ClassifyKey(request.wideCodes);
     switch (method) {
@@ -158,6 +159,7 @@ HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint3
         return nullptr;
     }
     HitListPtr result;
+    const ScopedLookupCache lookup;
     try {
         for (int n = 0; n < selected; ++n) {
             Subbook* subbook = FindSubbookById(NthSelectedId(selection, n));
