@@ -5,6 +5,7 @@
 
 #include "app/win/app.h"
 #include "text/text.h"
+#include "text/win/display_paint.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ WNDPROC g_listBoxProc = nullptr;
 std::wstring RowText(HWND list, WPARAM index) {
     auto* hits = reinterpret_cast<HitList*>(::GetWindowLongPtrW(list, GWLP_USERDATA));
     if (!hits || index >= hits->size()) return std::wstring();
-    const SearchHit& hit = (*hits)[index];
+    SearchHit& hit = (*hits)[index];
+    EnsureRowHeading(hit);
     std::string text;
     if (hit.decoded) {
         for (const DisplayItem& item : hit.decoded->items) {

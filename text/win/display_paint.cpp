@@ -165,6 +165,15 @@ int HeadingWidth(const SearchHit& hit, int maxWidth) {
 
 }  // namespace
 
+void EnsureRowHeading(SearchHit& hit) {
+    if (hit.decoded || (hit.flags & kHitShowsHeading) || !hit.subbook) return;
+    if (DecodedText* heading = ReadHeadings(&hit, 1)) {
+        PrepareForDisplay(heading);
+        LoadGaijiForText(heading);
+        hit.decoded = heading;
+    }
+}
+
 int DrawTextItems(HDC dc, FrameState* frame, DecodedText* text, int bottom) {
     ItemFonts fonts(dc);
     return TextItemsWithFonts(dc, fonts, frame, text, bottom);
@@ -201,13 +210,7 @@ void DrawResultRow(const DRAWITEMSTRUCT* drawItem, FrameState* frame) {
     HitList& hits = *frame->results;
     if (drawItem->itemID >= hits.size()) return;
     SearchHit& hit = hits[drawItem->itemID];
-    if (!hit.decoded && !(hit.flags & kHitShowsHeading) && hit.subbook) {
-        if (DecodedText* heading = ReadHeadings(&hit, 1)) {
-            PrepareForDisplay(heading);
-            LoadGaijiForText(heading);
-            hit.decoded = heading;
-        }
-    }
+    EnsureRowHeading(hit);
     HDC dc = drawItem->hDC;
     const int maxWidth = frame->model.charWidth;
     const bool severalBooks = CountSelected(frame->bookSelection) > 1;

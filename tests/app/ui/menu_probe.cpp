@@ -12,6 +12,21 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeGetMsg(int code, WPARAM w
     MSG* m = reinterpret_cast<MSG*>(lp);
     if (code == HC_ACTION && wp == PM_REMOVE && m->message == ask) {
         ProbeReply reply = {};
+        if (m->wParam & kRowTextFlag) {
+            reply.id = UINT(m->wParam & 0xFFFF);
+            HWND list = ::FindWindowExW(m->hwnd, nullptr, L"ListBox", nullptr);
+            LRESULT n = list ? ::SendMessageW(list, LB_GETTEXTLEN, reply.id, 0) : LB_ERR;
+            if (n >= 0 && n < 128) {
+                reply.state = UINT(::SendMessageW(list, LB_GETTEXT, reply.id, reinterpret_cast<LPARAM>(reply.text)));
+            } else {
+                reply.state = 0xFFFFFFFFu;
+            }
+            COPYDATASTRUCT data = {kProbeReplyTag, sizeof reply, &reply};
+            ::SendMessageTimeoutW(reinterpret_cast<HWND>(m->lParam), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                  SMTO_ABORTIFHUNG, 2000, nullptr);
+            m->message = WM_NULL;
+            return ::CallNextHookEx(nullptr, code, wp, lp);
+        }
         const bool system = (m->wParam & kSystemMenuFlag) != 0;
         reply.id = UINT(m->wParam & ~kSystemMenuFlag);
         HMENU menu = system ? ::GetSystemMenu(m->hwnd, FALSE) : ::GetMenu(m->hwnd);

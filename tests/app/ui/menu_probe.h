@@ -4,6 +4,9 @@
 
 constexpr wchar_t kProbeMessageName[] = L"Tavolin.UiTest.MenuItem";
 constexpr WPARAM kSystemMenuFlag = 0x80000000u;
+// Asks for the text of result list row (wParam & 0xFFFF) instead: a list box
+// without data of its own answers LB_GETTEXT only inside its process.
+constexpr WPARAM kRowTextFlag = 0x40000000u;
 constexpr ULONG_PTR kProbeReplyTag = 0x4D454E55;  // "MENU"
 
 struct ProbeReply {

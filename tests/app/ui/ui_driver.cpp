@@ -150,16 +150,10 @@ int Rows(HWND frame) {
     return int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
 }
 
-std::wstring Row(HWND frame, int i) {
-    HWND list = List(frame);
-    wchar_t buffer[512] = {};
-    DWORD_PTR result = 0;
-    if (::SendMessageTimeoutW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 3000,
-                              &result) == 0) {
-        return L"<no answer>";
-    }
-    return buffer;
-}
+ProbeReply AskProbe(HWND frame, WPARAM question);
+
+// A row's text as the list answers it inside the viewer.
+std::wstring Row(HWND frame, int i);
 
 std::wstring Entry(HWND frame) {
     HWND pane = Pane(frame);
@@ -248,12 +242,21 @@ DWORD WINAPI ProbeThread(void* parameter) {
 // The menu item's state (MF_GRAYED, MF_CHECKED) and text; state 0xFFFFFFFF
 // when there is no such item or the probe did not answer.
 ProbeReply MenuItem(HWND frame, UINT id, bool systemMenu = false) {
-    ProbeQuestion q = {frame, id | (systemMenu ? kSystemMenuFlag : 0), {0, 0xFFFFFFFFu, {}}, false};
+    return AskProbe(frame, id | (systemMenu ? kSystemMenuFlag : 0));
+}
+
+ProbeReply AskProbe(HWND frame, WPARAM question) {
+    ProbeQuestion q = {frame, question, {0, 0xFFFFFFFFu, {}}, false};
     HANDLE thread = ::CreateThread(nullptr, 0, ProbeThread, &q, 0, nullptr);
     ::WaitForSingleObject(thread, 8000);
     ::CloseHandle(thread);
     if (!q.answered) q.reply.state = 0xFFFFFFFFu;
     return q.reply;
+}
+
+std::wstring Row(HWND frame, int i) {
+    ProbeReply reply = AskProbe(frame, kRowTextFlag | WPARAM(i));
+    return reply.state == 0xFFFFFFFFu ? L"<no answer>" : std::wstring(reply.text);
 }
 
 bool Grayed(HWND frame, UINT id) { return (MenuItem(frame, id).state & (MF_GRAYED | MF_DISABLED)) != 0; }
@@ -415,7 +418,7 @@ void ManyHits() {
     Viewer v;
     if (!v.Start()) return;
     Search(v.frame, L"はし");
-    Check(WaitRows(v.frame, 3), "three rows for はし");
+    Check(WaitRows(v.frame, 3), "three rows for hashi");
     CheckEq(Row(v.frame, 0), std::wstring(L"はし【橋】"), "first row");
     CheckEq(Row(v.frame, 2), std::wstring(L"はし【端】"), "last row");
     Check(WaitEntry(v.frame, L"はし"), "the first hit's entry is shown beside the list");
@@ -458,7 +461,7 @@ void MultipleBooks() {
     Command(v.frame, IDM_BOOK1);
     ::Sleep(300);
     Check(Checked(v.frame, IDM_BOOK1), "the last selected book stays");
-    CheckEq(GetString(L"書籍"), kFeaturesTitle + L"/", "書籍 written on change");
+    CheckEq(GetString(L"書籍"), kFeaturesTitle + L"/", "book titles written on change");
     // Multiple selection off with one book.
     Command(v.frame, IDM_MULTI_BOOK);
     Check(WaitUntil([&] { return !Checked(v.frame, IDM_MULTI_BOOK); }), "multiple selection off");
@@ -481,11 +484,12 @@ void Methods() {
         Check(WaitRows(v.frame, c.rows), Utf8(std::wstring(c.name)) + " search: rows");
         Check(Checked(v.frame, c.method), Utf8(std::wstring(c.name)) + " checked");
         DWORD stored = 0;
-        Check(GetDword(L"検索方法", &stored) && stored == c.method, "検索方法 written");
+        Check(GetDword(L"検索方法", &stored) && stored == c.method, "method written");
     }
-    Search(v.frame, L"ーメン");
     Command(v.frame, IDM_SRCH_BACKWARD);
-    Check(WaitTitle(v.frame, L"ラーメン"), "backward ーメン finds ラーメン");
+    Check(WaitRows(v.frame, 4), "backward again");
+    Search(v.frame, L"ーメン");
+    Check(WaitTitle(v.frame, L"ラーメン"), "backward search finds the word's end");
     Search(v.frame, L"zzzzqqqq");
     CheckEq(AnswerBox(), std::wstring(kFeaturesTitle + L"に、「zzzzqqqq」はありませんでした。"), "not-found message");
     Search(v.frame, L"abcdefghijklmnopqrst");
@@ -511,11 +515,20 @@ void NewWindowMode() {
         ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_RESULT_LIST, LBN_DBLCLK), LPARAM(List(v.frame)));
         Check(WaitUntil([&] { return int(Frames().size()) == row + 1; }), "each double click opens a frame");
     }
-    int withRow2 = 0;
-    for (HWND f : Frames()) {
-        if (Rows(f) == 3 && ::SendMessageW(List(f), LB_GETCURSEL, 0, 0) == 2) ++withRow2;
-    }
-    CheckEq(withRow2, 1, "a new frame shows the same list with its own row selected");
+    // The first frame has row 2 selected last; the new ones rows 1 and 2.
+    int selected[3] = {0, 0, 0};
+    WaitUntil([&] {
+        selected[0] = selected[1] = selected[2] = 0;
+        for (HWND f : Frames()) {
+            LRESULT row = Rows(f) == 3 ? ::SendMessageW(List(f), LB_GETCURSEL, 0, 0) : -1;
+            if (row >= 0 && row < 3) ++selected[row];
+        }
+        return selected[1] == 1 && selected[2] == 2;
+    });
+    Check(selected[1] == 1 && selected[2] == 2,
+          "each new frame shows the list with its own row selected (rows 0/1/2 selected in " +
+              std::to_string(selected[0]) + "/" + std::to_string(selected[1]) + "/" + std::to_string(selected[2]) +
+              " frames)");
     Shot(L"frames");
     Command(v.frame, IDM_CLOSE_OTHERS);
     Check(WaitUntil([&] { return Frames().size() == 1; }), "close others leaves one frame");
@@ -539,10 +552,10 @@ void BackForward() {
     Command(v.frame, IDM_FORWARD);
     Check(WaitTitle(v.frame, L"apple"), "forward shows the second entry");
     // The same search again re-uses the remembered entry.
+    // The same search again shows the remembered entry: no second node.
     Search(v.frame, L"ラーメン");
     Check(WaitTitle(v.frame, L"ラーメン"), "searching again shows it");
-    Command(v.frame, IDM_BACK);
-    Check(WaitTitle(v.frame, L"apple"), "and no second node was added: back goes to apple");
+    Check(Grayed(v.frame, IDM_BACK) && !Grayed(v.frame, IDM_FORWARD), "it is the first node again");
 }
 
 void Pages() {
@@ -561,7 +574,8 @@ void Pages() {
     Check(!Grayed(v.frame, IDM_PREV_PAGE), "previous page enabled");
     Command(v.frame, IDM_PREV_PAGE);
     Check(WaitUntil([&] { return Entry(v.frame) == before; }), "previous page returns to apple");
-    Command(v.frame, IDM_BACK);
+    // The previous page is the remembered apple node; forward leads to the next page.
+    Command(v.frame, IDM_FORWARD);
     Check(WaitUntil([&] { return Entry(v.frame) == next; }), "pages are in the history");
 }
 
@@ -693,13 +707,13 @@ void RegistryAtExit() {
     if (!v.Start()) return;
     Command(v.frame, IDM_SRCH_FORWARD);
     Search(v.frame, L"はし");
-    Check(WaitRows(v.frame, 4), "forward はし: four rows");
+    Check(WaitRows(v.frame, 4), "forward hashi: four rows");
     Check(WaitEntry(v.frame, L"はし"), "entry beside the list");
     ::SetWindowPos(v.frame, nullptr, 33, 44, 620, 480, SWP_NOZORDER);
     ::Sleep(300);
     CheckEq(int(v.Exit()), 0, "exit code");
     std::vector<BYTE> rect = GetBinary(L"表示ウィンドウ");
-    CheckEq(int(rect.size()), 16, "表示ウィンドウ is 16 bytes");
+    CheckEq(int(rect.size()), 16, "window rectangle is 16 bytes");
     if (rect.size() == 16) {
         auto be = [&](int i) { return int(rect[i] << 24 | rect[i + 1] << 16 | rect[i + 2] << 8 | rect[i + 3]); };
         CheckEq(be(0), 44, "top");
@@ -708,9 +722,9 @@ void RegistryAtExit() {
         CheckEq(be(12), 33 + 620, "right");
     }
     CheckEq(GetString(L"keys"), std::wstring(L"はし"), "keys");
-    CheckEq(GetString(L"書籍"), kFeaturesTitle + L"/", "書籍");
+    CheckEq(GetString(L"書籍"), kFeaturesTitle + L"/", "books");
     DWORD method = 0;
-    Check(GetDword(L"検索方法", &method) && method == IDM_SRCH_FORWARD, "検索方法 is forward");
+    Check(GetDword(L"検索方法", &method) && method == IDM_SRCH_FORWARD, "method is forward");
 
     // The next start opens the first frame where the last one was.
     Viewer again;
