@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr uint16_t kWideSpace = 0x8140;
 constexpr uint8_t kHalfVoicedMark = 0xDE;
 constexpr uint8_t kHalfSemiVoicedMark = 0xDF;
 constexpr uint16_t kWideVu = 0x8394;  // ヴ
