@@ -31,7 +31,7 @@ public:
     virtual void SetScrollRange(int maxPos, int pos, bool visible) {}
     virtual void SetScrollPosition(int pos) {}
     // Scroll the pane's contents by dy pixels (positive: contents move down)
-    // and invalidate it.
+    // and invalidate it; dy 0 after the chain changed: redraw the pane.
     virtual void ScrollContents(int dy) {}
     // Remember the scroll position in the history node of the shown hit.
     virtual void RecordScrollPosition(int pos) {}

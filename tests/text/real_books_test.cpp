@@ -204,3 +204,47 @@ TEST_F(FeaturesBook, PreviousAndNextTextsThroughBothContexts) {
         EXPECT_EQ(last->nextPosition, AreaEnd(s));
     }
 }
+
+// Every text of the small dictionaries reads, its heading reads the same in
+// list mode, and each text's previous text is the one before it.
+TEST(SmallBooks, EveryTextReadsAndFindsItsNeighbours) {
+    struct Case { const char* book; const char* firstLine; size_t texts; } cases[] = {
+        {"edict-small", "ヽ", 5000},
+        {"gcide-small", "０", 2501},
+    };
+    for (const Case& c : cases) {
+        std::string dir = PrebuiltBook(c.book);
+        if (dir.empty()) continue;
+        LoadedBook book = LoadBook(dir);
+        ASSERT_FALSE(book.subbooks.empty()) << c.book;
+        Subbook* s = book.subbooks.front().get();
+        std::vector<uint32_t> starts = WalkTexts(s);
+        ASSERT_EQ(starts.size(), c.texts) << c.book;
+        int headingsChecked = 0, previousMismatches = 0;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            SearchHit hit;
+            DecodedTextPtr text = ReadAt(s, starts[i], hit);
+            ASSERT_TRUE(text);
+            if (i == 0) EXPECT_EQ(FirstLine(text.get()), c.firstLine);
+            if (i % 97 == 0) {
+                SearchHit listHit = HitAt(s, starts[i]);
+                DecodedText* heading = ReadHeadings(&listHit, 1);
+                ASSERT_NE(heading, nullptr);
+                std::string expected = FirstLine(text.get());
+                if (heading->itemCount < 24) {
+                    EXPECT_EQ(Render(heading), expected) << c.book << " " << i;
+                } else {
+                    EXPECT_EQ(expected.rfind(Render(heading), 0), 0u) << c.book << " " << i;
+                }
+                ReleaseDecodedText(heading);
+                ++headingsChecked;
+            }
+            if (i > 0) {
+                BookFile file = OpenTextFile(s);
+                if (ScanBack(file, &hit, 30000, 30000, 1) != int64_t(starts[i - 1])) ++previousMismatches;
+            }
+        }
+        EXPECT_GT(headingsChecked, 20);
+        EXPECT_EQ(previousMismatches, 0) << c.book;
+    }
+}

@@ -61,6 +61,29 @@ void DecodeWholeBook(benchmark::State& state, const char* name, const char* smal
     state.SetLabel(b.label);
 }
 
+// The same with the text file in memory: the decoder alone, without the
+// file opening every read does.
+void DecodeWholeBookInMemory(benchmark::State& state, const char* name, const char* smallName) {
+    BenchBook& b = Book(name, smallName);
+    if (!b.subbook) {
+        state.SkipWithError("book not available");
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    {
+        BookFile file = OpenTextFile(b.subbook);
+        bytes.resize(size_t(file.Size()));
+        if (!ReadExact(file, bytes.data(), bytes.size())) {
+            state.SkipWithError("text file not readable");
+            return;
+        }
+    }
+    MemoryFileSystem memory;
+    memory.AddFile(std::string(b.subbook->path) + "\\data\\honmon", std::move(bytes));
+    ScopedFileSystem scoped(memory);
+    DecodeWholeBook(state, name, smallName);
+}
+
 // Lays out the first 20000 texts of a book, prepared once, at a pane width
 // of 600 pixels (16-pixel characters).
 void LayoutTexts(benchmark::State& state, const char* name, const char* smallName) {
@@ -130,6 +153,8 @@ void ScanBackSpread(benchmark::State& state, const char* name, const char* small
 
 BENCHMARK_CAPTURE(DecodeWholeBook, edict, "edict", "edict-small")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(DecodeWholeBook, gcide, "gcide", "gcide-small")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(DecodeWholeBookInMemory, edict, "edict", "edict-small")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(DecodeWholeBookInMemory, gcide, "gcide", "gcide-small")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(LayoutTexts, edict, "edict", "edict-small")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LayoutTexts, gcide, "gcide", "gcide-small")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScanBackSpread, edict, "edict", "edict-small")->Unit(benchmark::kMillisecond);
