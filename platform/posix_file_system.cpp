@@ -3,9 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file.h"
@@ -44,34 +50,92 @@ std::string FindNoCase(const std::string& directory, const std::string& name) {
     return found;
 }
 
-class PosixFileSource : public FileSource {
-public:
-    PosixFileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
-    ~PosixFileSource() override { ::close(fd_); }
-    size_t Read(void* buffer, size_t n) override {
+// A book file kept open for later opens of the same path, with the blocks
+// read from it. Books are read-only: an open of the path finds it again as
+// long as the file keeps its identity (device, inode, size, modification
+// time); otherwise it is opened afresh.
+struct OpenFile {
+    static constexpr size_t kBlockBytes = 2048;
+    static constexpr size_t kMaxBlocks = 512;  // 1 MB of cached blocks per file
+    struct Block {
+        size_t length = 0;
+        unsigned char bytes[kBlockBytes];
+    };
+
+    std::string nativePath;
+    int fd = -1;
+    struct stat identity {};
+    int64_t checkedAt = 0;  // monotonic time of the last identity check
+    std::unordered_map<uint64_t, std::unique_ptr<Block>> blocks;
+
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+
+    bool SameFile(const struct stat& st) const {
+        return st.st_dev == identity.st_dev && st.st_ino == identity.st_ino && st.st_size == identity.st_size &&
+               st.st_mtim.tv_sec == identity.st_mtim.tv_sec && st.st_mtim.tv_nsec == identity.st_mtim.tv_nsec;
+    }
+
+    size_t ReadAt(void* buffer, size_t n, uint64_t position) {
         size_t total = 0;
         auto* out = static_cast<unsigned char*>(buffer);
         while (total < n) {
-            ssize_t got = ::read(fd_, out + total, n - total);
+            ssize_t got = ::pread(fd, out + total, n - total, off_t(position + total));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             total += size_t(got);
         }
-        position_ += total;
+        return total;
+    }
+
+    const Block* GetBlock(uint64_t index) {
+        auto found = blocks.find(index);
+        if (found != blocks.end()) return found->second.get();
+        auto block = std::make_unique<Block>();
+        block->length = ReadAt(block->bytes, kBlockBytes, index * kBlockBytes);
+        if (blocks.size() >= kMaxBlocks) blocks.clear();
+        return blocks.emplace(index, std::move(block)).first->second.get();
+    }
+};
+
+class PosixFileSource : public FileSource {
+public:
+    explicit PosixFileSource(std::shared_ptr<OpenFile> file) : file_(std::move(file)) {}
+
+    size_t Read(void* buffer, size_t n) override {
+        // Large reads (pictures, sounds) go straight to the file; page-sized
+        // ones come through the block cache.
+        if (n >= kDirectReadBytes) {
+            size_t got = file_->ReadAt(buffer, n, position_);
+            position_ += got;
+            return got;
+        }
+        size_t total = 0;
+        auto* out = static_cast<unsigned char*>(buffer);
+        while (total < n) {
+            uint64_t index = position_ / OpenFile::kBlockBytes;
+            size_t offset = size_t(position_ % OpenFile::kBlockBytes);
+            const OpenFile::Block* block = file_->GetBlock(index);
+            if (offset >= block->length) break;
+            size_t take = std::min(n - total, block->length - offset);
+            std::memcpy(out + total, block->bytes + offset, take);
+            total += take;
+            position_ += take;
+        }
         return total;
     }
     bool Seek(uint64_t position) override {
         if (position > uint64_t(INT64_MAX)) return false;
-        if (::lseek(fd_, off_t(position), SEEK_SET) < 0) return false;
         position_ = position;
         return true;
     }
     uint64_t Tell() const override { return position_; }
-    uint64_t Size() const override { return size_; }
+    uint64_t Size() const override { return uint64_t(file_->identity.st_size); }
 
 private:
-    int fd_;
-    uint64_t size_;
+    static constexpr size_t kDirectReadBytes = 4 * OpenFile::kBlockBytes;
+    std::shared_ptr<OpenFile> file_;
     uint64_t position_ = 0;
 };
 
@@ -79,16 +143,43 @@ class PosixFileSystem : public FileSystem {
 public:
     std::unique_ptr<FileSource> OpenRead(const std::string& path) override {
         if (path.empty()) return nullptr;
-        std::string resolved = ResolvePathNoCase(path);
-        int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return nullptr;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return nullptr;
+        // Every reader opens the text file for one operation; finding the
+        // kept file costs one stat instead of a name resolution and an open.
+        // The identity is checked again at most every kRecheckNanoseconds.
+        auto kept = open_.find(path);
+        if (kept != open_.end()) {
+            OpenFile& file = *kept->second;
+            int64_t now = MonotonicNanoseconds();
+            if (now - file.checkedAt < kRecheckNanoseconds) return std::make_unique<PosixFileSource>(kept->second);
+            struct stat st;
+            if (::stat(file.nativePath.c_str(), &st) == 0 && file.SameFile(st)) {
+                file.checkedAt = now;
+                return std::make_unique<PosixFileSource>(kept->second);
+            }
+            open_.erase(kept);
         }
-        return std::make_unique<PosixFileSource>(fd, uint64_t(st.st_size));
+        auto file = std::make_shared<OpenFile>();
+        file->nativePath = ResolvePathNoCase(path);
+        file->fd = ::open(file->nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file->fd < 0) return nullptr;
+        if (::fstat(file->fd, &file->identity) != 0 || !S_ISREG(file->identity.st_mode)) return nullptr;
+        file->checkedAt = MonotonicNanoseconds();
+        if (open_.size() >= kMaxOpenFiles) open_.erase(open_.begin());
+        open_.emplace(path, file);
+        return std::make_unique<PosixFileSource>(std::move(file));
     }
+
+private:
+    static constexpr size_t kMaxOpenFiles = 16;
+    static constexpr int64_t kRecheckNanoseconds = 1000000000;
+
+    static int64_t MonotonicNanoseconds() {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_MONOTONIC, &ts);
+        return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+
+    std::unordered_map<std::string, std::shared_ptr<OpenFile>> open_;  // by program path
 };
 
 }  // namespace
