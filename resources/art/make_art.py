@@ -239,7 +239,7 @@ def img_menu():
 def img_copyright():
     d = Drawing(16, 15)
     d.fill(circle(8, 7.5, 7.0), DARK)
-    d.fill(circle(8, 7.5, 6.0), PAPER)
+    d.fill(circle(8, 7.5, 6.0), WHITE)  # white: the disabled image keeps only the rim and the C
     c_shape = minus(ring(8, 7.5, 3.9, 2.3), polygon([(8, 7.5), (14, 3.2), (14, 11.8)]))
     d.fill(c_shape, DARKRED)
     return d
