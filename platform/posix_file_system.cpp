@@ -73,7 +73,8 @@ struct OpenFile {
     }
 
     bool SameFile(const struct stat& st) const {
-        return st.st_dev == identity.st_dev && st.st_ino == identity.st_ino && st.st_size == identity.st_size &&
+        // A removed or replaced file has no name left (no links).
+        return st.st_nlink > 0 && st.st_dev == identity.st_dev && st.st_ino == identity.st_ino && st.st_size == identity.st_size &&
                st.st_mtim.tv_sec == identity.st_mtim.tv_sec && st.st_mtim.tv_nsec == identity.st_mtim.tv_nsec;
     }
 
@@ -145,14 +146,18 @@ public:
         if (path.empty()) return nullptr;
         // Every reader opens the text file for one operation; finding the
         // kept file costs one stat instead of a name resolution and an open.
-        // The identity is checked again at most every kRecheckNanoseconds.
+        // A file written in place shows on its descriptor at once; one
+        // replaced under its name is noticed by the name's check, made at most
+        // every kRecheckNanoseconds.
         auto kept = open_.find(path);
         if (kept != open_.end()) {
             OpenFile& file = *kept->second;
-            int64_t now = MonotonicNanoseconds();
-            if (now - file.checkedAt < kRecheckNanoseconds) return std::make_unique<PosixFileSource>(kept->second);
             struct stat st;
-            if (::stat(file.nativePath.c_str(), &st) == 0 && file.SameFile(st)) {
+            int64_t now = MonotonicNanoseconds();
+            bool unchanged = ::fstat(file.fd, &st) == 0 && file.SameFile(st);
+            if (unchanged && now - file.checkedAt < kRecheckNanoseconds)
+                return std::make_unique<PosixFileSource>(kept->second);
+            if (unchanged && ::stat(file.nativePath.c_str(), &st) == 0 && file.SameFile(st)) {
                 file.checkedAt = now;
                 return std::make_unique<PosixFileSource>(kept->second);
             }

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include "platform/file.h"
@@ -70,6 +71,42 @@ TEST(NativeFileSystem, OpensBookPathsWhateverTheirCase) {
     EXPECT_FALSE(BookFile::Open(dir + "BOOK\\DATA\\MISSING"));
     EXPECT_FALSE(BookFile::Open(dir + "BOOK\\DATA"));  // a directory is no file
     EXPECT_FALSE(BookFile::Open(""));
+}
+
+TEST(NativeFileSystem, ReadsAcrossBlocksAndSeesFilesRewrittenOrRemoved) {
+    std::string dir = MakeTempDir("platform-cache");
+    std::string big;
+    for (int i = 0; i < 5 * 2048 + 100; ++i) big += char('a' + i % 26);
+    ASSERT_TRUE(WriteWholeFile(dir + "HONMON", big));
+    {
+        BookFile file = BookFile::Open(dir + "honmon");
+        ASSERT_TRUE(file);
+        char small[10];
+        ASSERT_TRUE(file.Seek(2045));  // a read across a block boundary
+        ASSERT_EQ(file.Read(small, sizeof small), sizeof small);
+        EXPECT_EQ(std::string(small, 10), big.substr(2045, 10));
+        ASSERT_TRUE(file.Seek(100));  // a large read, straight from the file
+        std::string rest(big.size(), '\0');
+        ASSERT_EQ(file.Read(rest.data(), rest.size()), big.size() - 100);
+        EXPECT_EQ(rest.substr(0, big.size() - 100), big.substr(100));
+        ASSERT_TRUE(file.Seek(big.size() - 3));  // a short read at the end
+        EXPECT_EQ(file.Read(small, sizeof small), 3u);
+    }
+    // The same name opened again after the file was written anew in place.
+    ASSERT_TRUE(WriteWholeFile(dir + "HONMON", "rewritten"));
+    BookFile again = BookFile::Open(dir + "honmon");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(ReadAll(again), "rewritten");
+    again.Close();
+    // Replaced under its name (written elsewhere and renamed), then removed.
+    ASSERT_TRUE(WriteWholeFile(dir + "NEW", "replaced"));
+    ASSERT_EQ(std::rename((dir + "NEW").c_str(), (dir + "HONMON").c_str()), 0);
+    BookFile replaced = BookFile::Open(dir + "honmon");
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(ReadAll(replaced), "replaced");
+    replaced.Close();
+    std::remove((dir + "HONMON").c_str());
+    EXPECT_FALSE(BookFile::Open(dir + "honmon"));
 }
 
 #ifndef _WIN32
