@@ -98,6 +98,7 @@ TEST(NativeFileSystem, ReadsAcrossBlocksAndSeesFilesRewrittenOrRemoved) {
     ASSERT_TRUE(again);
     EXPECT_EQ(ReadAll(again), "rewritten");
     again.Close();
+#ifndef _WIN32
     // Replaced under its name (written elsewhere and renamed), then removed.
     ASSERT_TRUE(WriteWholeFile(dir + "NEW", "replaced"));
     ASSERT_EQ(std::rename((dir + "NEW").c_str(), (dir + "HONMON").c_str()), 0);
@@ -105,6 +106,7 @@ TEST(NativeFileSystem, ReadsAcrossBlocksAndSeesFilesRewrittenOrRemoved) {
     ASSERT_TRUE(replaced);
     EXPECT_EQ(ReadAll(replaced), "replaced");
     replaced.Close();
+#endif
     std::remove((dir + "HONMON").c_str());
     EXPECT_FALSE(BookFile::Open(dir + "honmon"));
 }
