@@ -289,7 +289,8 @@ void StreamPlayer::OnTimer() {
                 }
             }
         }
-        if (!stopped && cue->endBehaviour == 1 && cue->current >= int(cue->sequential.size()) &&
+        size_t passed = cue->current < 0 ? 0 : size_t(cue->current);
+        if (!stopped && cue->endBehaviour == 1 && passed >= cue->sequential.size() &&
             cue->fired >= int(cue->timed.size()))
             StopTimer();
     }

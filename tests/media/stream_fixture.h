@@ -24,7 +24,7 @@ inline mediawriter::Bytes SmallBmp(int w = 16, int h = 8, uint32_t colours = 4) 
 // subbook 3 another stream, all in one CATALOGS.
 class StreamRig {
 public:
-    StreamRig() : scoped_(fs_), wave(log), canvas(log), host(log), player(host, canvas, &wave, nullptr) {
+    StreamRig() : scoped_(fs_), wave(log), cd(log), canvas(log), host(log), player(host, canvas, &wave, &cd) {
         const uint8_t kinds[3] = {kStreamMediaKind, 0x00, kStreamMediaKind};
         for (int i = 0; i < 3; ++i) {
             entries_[i].mediaKind = kinds[i];
@@ -62,6 +62,7 @@ private:
 public:
     EventLog log;
     FakeWave wave;
+    FakeCd cd;
     FakeCanvas canvas;
     FakeHost host;
     StreamPlayer player;

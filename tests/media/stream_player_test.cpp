@@ -425,3 +425,111 @@ TEST(StreamPlayer, FillFadeAndPaletteOperations) {
     EXPECT_EQ(rig.player.Palette().size(), 4u);
     EXPECT_EQ(rig.player.Palette()[1], (PaletteEntry{3, 2, 1, 0}));
 }
+
+TEST(StreamPlayer, SoundsOfTheNextSceneAreQueuedAheadAndPlayedOnce) {
+    StreamRig rig;
+    StreamBuilder b(true, 2, 64, 32);
+    b.AddScene(256, 4096);
+    b.AddScene(256, 4096);
+    Bytes a = WaveFmtData(1, 11025, 8, Bytes(2205, 0x80));  // 200 ms
+    Bytes c = WaveFmtData(1, 11025, 8, Bytes(1000, 0x80));
+    uint32_t wa = b.AddData(0, a), wc = b.AddData(1, c);
+    Script s0;
+    s0.TimedCue(3).WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 0, wa, wa + uint32_t(a.size())).EndTimedCue();
+    Script s1;
+    s1.TimedCue(1).WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 0, wc, wc + uint32_t(c.size())).EndTimedCue();
+    b.SetScript(0, s0);
+    b.SetScript(1, s1);
+    b.SetNext(0, b.SceneStart(1));
+    rig.Install(1, b.Build());
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(1000);
+    // queued at D / 5 = 40 ms, the next scene taken at 200 ms without writing again
+    EXPECT_EQ(Lines(rig.log, "wave"), (std::vector<std::string>{"1000 wave open 1ch 8bit 11025", "1000 wave write 2205",
+                                                                 "1040 wave write 1000"}));
+    EXPECT_EQ(rig.player.CurrentScene().position, b.SceneStart(1));
+    EXPECT_FALSE(rig.host.timer);
+}
+
+TEST(StreamPlayer, ReloadingASceneTakesItsQueuedSamplesBackFirst) {
+    StreamRig rig;
+    StreamBuilder b(true, 3, 64, 32);
+    for (int i = 0; i < 3; ++i) b.AddScene(256, 16384);
+    Bytes a = WaveFmtData(1, 11025, 8, Bytes(11025, 0x80));  // a second: still playing at the jumps
+    uint32_t wa = b.AddData(0, a);
+    Script s0;
+    s0.TimedCue(2).WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 0, wa, wa + uint32_t(a.size()))
+        .Jump(0, b.SceneStart(1), 0).EndTimedCue();
+    Script s1;
+    s1.TimedCue(2).Jump(0, b.SceneStart(2), 0).EndTimedCue();
+    Script s2;
+    s2.TimedCue(1).Arithmetic(501, 100, 0, 0, 0, 1).EndTimedCue();
+    b.SetScript(0, s0);
+    b.SetScript(1, s1);
+    b.SetScript(2, s2);
+    rig.Install(1, b.Build());
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(500);
+    EXPECT_EQ(rig.player.Variable(1), 1);
+    EXPECT_EQ(rig.player.CurrentScene().position, b.SceneStart(2));
+    // the buffer of scene 0 (its samples on the device) was reused for scene 2
+    // only after the device gave them back
+    std::vector<std::string> wave = Lines(rig.log, "wave");
+    ASSERT_EQ(wave.size(), 3u);
+    EXPECT_NE(wave[1].find("wave write 11025"), std::string::npos);
+    EXPECT_NE(wave[2].find("wave reset"), std::string::npos);
+    EXPECT_TRUE(rig.wave.queued.empty());
+}
+
+TEST(StreamPlayer, TimedCdAndRepeatedWaveSounds) {
+    StreamRig rig;
+    rig.Install(1, OneScene([](StreamBuilder& b, Script& s) {
+        uint32_t wav = b.AddData(0, Bytes(110, 0x80));  // 9 ms
+        s.TimedCue(1)
+            .CdSound(0, 1, 0, 0, 0, 0, 3, 2, 50, 0, 20)                   // track 3 from 2:50 for 0:20, at 100 ms
+            .WaveSound(2100, 3, 0, 0, 0, 0, 0, 0, 12, wav, wav + 110)    // at 300 ms and again after its length
+            .EndTimedCue();
+    }));
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(1000);
+    EXPECT_EQ(Lines(rig.log, "cd"), (std::vector<std::string>{"1100 cd open Q:", "1100 cd play 3:02:50:0 to 3:03:10:0",
+                                                              "1300 cd stop", "1300 cd close"}));
+    EXPECT_EQ(Lines(rig.log, "wave write"), (std::vector<std::string>{"1300 wave write 110", "1310 wave write 110"}));
+}
+
+TEST(StreamPlayer, ImmediateCueRunsWholeOnEveryTickAndStartsAgain) {
+    StreamRig rig;
+    rig.Install(1, OneScene([](StreamBuilder&, Script& s) {
+        s.ImmediateCue().Arithmetic(101, 100, 0, 0, 0, 1).Arithmetic(101, 200, 0, 0, 0, 2).EndImmediateCue();
+    }));
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(100);  // 20 ticks, one pass each
+    EXPECT_EQ(rig.player.Variable(1), 20);
+    EXPECT_EQ(rig.player.Variable(2), 40);
+    EXPECT_TRUE(rig.host.timer);
+}
+
+TEST(StreamPlayer, CloseStreamEndsTheWindowWithoutTouchingTheStateAfterwards) {
+    StreamRig rig;
+    rig.Install(1, OneScene([](StreamBuilder&, Script& s) {
+        s.TimedCue(2).Jump(4300, 0, 100).Jump(300, 0, 0).Arithmetic(501, 200, 0, 0, 0, 1).EndTimedCue();
+    }));
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(100);
+    EXPECT_TRUE(rig.host.closed);  // the close ignores its condition
+    EXPECT_FALSE(rig.host.timer);
+    EXPECT_EQ(rig.player.Variable(2), 0);
+    EXPECT_EQ(rig.log.Count("close window"), 1);
+}
+
+TEST(StreamPlayer, SceneThatCannotBeCompiledLeavesTheStreamStill) {
+    StreamRig rig;
+    rig.Install(1, OneScene([](StreamBuilder&, Script& s) {
+        s.TimedCue(2).Picture(100, 0, 0, 8, 8, 99999).EndTimedCue();
+    }));
+    ASSERT_EQ(rig.Open(), 1);
+    EXPECT_TRUE(rig.player.IsOpen());
+    EXPECT_FALSE(rig.host.timer);
+    rig.player.Paint();  // paints the black back buffer, nothing else
+    EXPECT_TRUE(rig.log.Has("copy back 0,0 64x32"));
+}
