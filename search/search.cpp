@@ -121,9 +121,9 @@ HitListPtr SearchBaseForms(SearchRequest& request, Subbook* subbook, const Index
 }
 
 HitListPtr SearchSubbook(SearchRequest& request, Subbook* subbook, uint32_t method) {
+    PrepareKey(request);
     if (!subbook || !subbook->indexTable) return nullptr;
     const ScopedLookupCache lookup;
-    PrepareKey(request);
     const int keyClass = ClassifyKey(request.wideCodes);
     switch (method) {
         case kMethodNormal: {
@@ -158,6 +158,7 @@ HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint3
         ReportString(kStrSelectBook, owner);
         return nullptr;
     }
+    request.word[kSearchWordSize - 1] = '\0';
     HitListPtr result;
     const ScopedLookupCache lookup;
     try {

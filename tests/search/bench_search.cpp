@@ -96,6 +96,7 @@ void Lookup(benchmark::State& state, const char* word, uint32_t method, int whic
     request->SetWord(word);
     RunIndexSearch(*request, selection, method, nullptr);
     const uint64_t pagesBefore = WalkStats().pagesRead;
+    const uint64_t sharedBefore = WalkStats().pagesShared;
     const uint64_t allocationsBefore = gAllocations.load();
     for (auto _ : state) {
         *request = SearchRequest();
@@ -106,6 +107,7 @@ void Lookup(benchmark::State& state, const char* word, uint32_t method, int whic
     }
     const double n = double(state.iterations());
     state.counters["pages"] = double(WalkStats().pagesRead - pagesBefore) / n;
+    state.counters["shared"] = double(WalkStats().pagesShared - sharedBefore) / n;
     state.counters["allocs"] = double(gAllocations.load() - allocationsBefore) / n;
     state.counters["hits"] = double(hits) / n;
     state.SetLabel(books.full ? "full books" : "small books");

@@ -92,6 +92,12 @@ TEST_F(IndexWalkTest, ForwardSearchCollectsARunAcrossManyLeavesAndLevels) {
     // The path down plus the leaves of the run, each read once.
     const uint64_t leavesOfRun = 600 * (1 + 10 + 13) / 300 + 2;
     EXPECT_LE(WalkStats().pagesRead, uint64_t(built.depth - 1) + leavesOfRun);
+    // The normal method tries the whole key, then the prefix, on the same
+    // path: its pages are read once.
+    WalkStats() = {};
+    ASSERT_EQ(Count("ab", kMethodNormal), 600u);
+    EXPECT_LE(WalkStats().pagesRead, uint64_t(built.depth - 1) + leavesOfRun);
+    EXPECT_GE(WalkStats().pagesShared, uint64_t(built.depth - 1));
 
     EXPECT_EQ(Count("ab12", kMethodForward), 10u);
     EXPECT_EQ(Count("ab599", kMethodForward), 1u);
