@@ -75,7 +75,8 @@ void PaneHost::SetScrollPosition(int pos) {
 
 void PaneHost::ScrollContents(int dy) {
     // Redrawn rather than copied: items carry their own background.
-    if (frame->hwndDisplay && dy != 0) ::InvalidateRect(frame->hwndDisplay, nullptr, TRUE);
+    // Also when texts were read or dropped without a move (dy 0).
+    if (frame->hwndDisplay) ::InvalidateRect(frame->hwndDisplay, nullptr, TRUE);
 }
 
 void PaneHost::RecordScrollPosition(int pos) {

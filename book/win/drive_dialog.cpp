@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "book/book.h"
@@ -18,6 +19,26 @@ constexpr char kCatalogsSuffix[] = "Catalogs";
 constexpr size_t kSuffixLength = 8;
 
 HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
+
+// Without an owner (at start-up) the system may place the dialog partly off
+// the screen: centre it on the owner, or on the work area.
+void CenterOnOwner(HWND dialog) {
+    RECT area, box;
+    HWND owner = ::GetWindow(dialog, GW_OWNER);
+    if (owner) {
+        ::GetWindowRect(owner, &area);
+    } else {
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    ::GetWindowRect(dialog, &box);
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    int x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
+    RECT work;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    x = std::max<int>(work.left, std::min<int>(x, work.right - w));
+    y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
+    ::SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 void ShowChecks(HWND dialog) {
     ::CheckDlgButton(dialog, IDC_DRIVE_AUTO_SEARCH, RegReadDword("no_drive_srch") == 0 ? BST_CHECKED : BST_UNCHECKED);
@@ -80,6 +101,7 @@ void Toggle(HWND dialog, int control, const char* name) {
 INT_PTR CALLBACK DriveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
+        CenterOnOwner(dialog);
         FillList(dialog);
         ShowChecks(dialog);
         return TRUE;

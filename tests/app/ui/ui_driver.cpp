@@ -593,8 +593,13 @@ void SerialView() {
     Check(Contains(first, L"apple"), "the pane already runs on into the following entries");
     HWND pane = Pane(v.frame);
     for (int i = 0; i < 60; ++i) ::PostMessageW(pane, WM_VSCROLL, SB_LINEDOWN, 0);
-    Check(WaitUntil([&] { return Contains(Entry(v.frame), L"はし【橋】"); }), "scrolling down reads further entries");
+    // Far down, the texts above the view are dropped and later ones read.
+    Check(WaitUntil([&] { return Entry(v.frame).rfind(L"りんご", 0) != 0; }), "scrolling far drops the first texts");
+    Check(Contains(Entry(v.frame), L"ピアノ"), "and reads further entries");
+    ::Sleep(1500);
     Shot(L"scrolled");
+    for (int i = 0; i < 30; ++i) ::PostMessageW(pane, WM_VSCROLL, SB_PAGEUP, 0);
+    Check(WaitUntil([&] { return Entry(v.frame).rfind(L"りんご", 0) == 0; }), "scrolling back reads them again");
     Command(v.frame, IDM_SERIAL_VIEW);
     DWORD stored = 1;
     Check(WaitUntil([&] { return GetDword(L"serial_view", &stored) && stored == 0; }), "serial_view written as 0");
