@@ -46,7 +46,10 @@ measure() {  # label command... ; reads stdin from $input
   local label=$1; shift
   /usr/bin/time -f "%e %M" -o "$work/time" "$@" < "$input" > "$work/out" 2>/dev/null || true
   read -r secs kb < "$work/time"
-  printf '%-34s %8.2f s %9d KB  %6d lines\n' "$label" "$secs" "$kb" "$(wc -l < "$work/out")"
+  # Hit lines: ours "N<TAB>heading", eblook's " N. block:offset<TAB>heading".
+  local hits
+  hits=$(grep -c -E '^[0-9]+'$'\t''|[0-9]+\. [0-9]+:[0-9]+'$'\t' "$work/out" || true)
+  printf '%-34s %8.2f s %9d KB  %7d hits\n' "$label" "$secs" "$kb" "$hits"
 }
 
 echo "lookups per batch: $count"
@@ -56,7 +59,7 @@ for b in edict gcide; do
     ours=${m%%:*}; theirs=${m##*:}
     input="$words"
     measure "tavolin-cli $b $ours" "$cli" -d "$books/$b" -m "$ours" -
-    { echo "select 1"; echo "set search-method $theirs"; sed 's/^/search /' "$words"; } > "$work/eb.in"
+    { echo "select 1"; echo "set max-hits 0"; echo "set search-method $theirs"; sed 's/^/search /' "$words"; } > "$work/eb.in"
     input="$work/eb.in"
     measure "eblook      $b $theirs" eblook -e utf8 "$books/$b"
   done
