@@ -806,6 +806,86 @@ void TypingInTheSearchBox() {
     CheckEq(Text(edit), std::wstring(L"apple"), "Enter adds no line break to the word");
 }
 
+
+// The viewer's line height and full-width advance: the same font setup gives
+// the same metrics in this process.
+void FontMetrics(int* lineHeight, int* charWidth) {
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(OEM_FIXED_FONT));
+    TEXTMETRICW metrics = {};
+    ::GetTextMetricsW(dc, &metrics);
+    SIZE full = {};
+    ::GetTextExtentPoint32W(dc, L"\u3042", 1, &full);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    *lineHeight = metrics.tmHeight;
+    *charWidth = full.cx > 0 && full.cx < metrics.tmMaxCharWidth ? full.cx : metrics.tmMaxCharWidth;
+}
+
+void FollowReferenceAndBack() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"橋");
+    Check(WaitEntry(v.frame, L"川や谷の上に渡した道。→箸"), "entry with two references");
+    int lineHeight = 0, charWidth = 0;
+    FontMetrics(&lineHeight, &charWidth);
+    // Second line: 川や谷の上に渡した道。 (11 characters), then →箸.
+    const int x = 2 + 12 * charWidth + charWidth / 2, y = 2 + lineHeight + lineHeight / 2;
+    HWND pane = Pane(v.frame);
+    ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Check(WaitTitle(v.frame, L"はし【箸】"), "a click on the reference shows its entry");
+    Shot(L"followed");
+    Check(!Grayed(v.frame, IDM_BACK), "back is enabled after following");
+    Command(v.frame, IDM_BACK);
+    Check(WaitTitle(v.frame, L"はし【橋】"), "back returns to the entry that held the reference");
+    // A click on plain text follows nothing.
+    ::PostMessageW(Pane(v.frame), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2 + charWidth / 2, y));
+    ::Sleep(300);
+    Check(Contains(Text(v.frame), L"はし【橋】"), "a click beside a reference changes nothing");
+}
+
+void UpdateBooksWhileRunning() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3), "a list before the update");
+    Command(v.frame, IDM_UPDATE_BOOKS);
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+        dialog = ::FindWindowW(L"#32770", L"CD-ROMドライブ設定 - Tavolin -");
+        return dialog && ::IsWindowVisible(dialog);
+    });
+    Check(dialog != nullptr, "the drive dialog opens");
+    if (!dialog) return;
+    HWND list = ::GetDlgItem(dialog, IDC_DRIVE_LIST);
+    CheckEq(int(::SendMessageW(list, LB_GETCOUNT, 0, 0)), 1, "one listed directory");
+    // Add the second book by hand, as the browse button would.
+    std::wstring line = BookDir(L"edict-small") + L"Catalogs";
+    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    HWND question = nullptr;
+    WaitUntil([&] { return (question = FindBox()) != nullptr && ::IsWindowVisible(question); });
+    Check(question != nullptr, "the update asks first");
+    if (!question) return;
+    CheckEq(BoxText(question), std::wstring(L"書籍を更新すると、全てウィンドウを閉じますが、よろしいですか？"),
+            "string 22");
+    ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+    Check(WaitUntil([&] { return List(v.frame) == nullptr && Text(v.frame) == L"Tavolin"; }),
+          "the frame is emptied and titled again");
+    CheckEq(GetString(L"test_drives"), BookDir(L"features") + L"," + BookDir(L"edict-small"),
+            "OK saved the directories");
+    ProbeReply third = MenuItem(v.frame, IDM_BOOK3);
+    Check(third.state != 0xFFFFFFFFu, "the books menu holds the new book");
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3), "searching works on the new book list");
+    Shot(L"after-update");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -827,6 +907,8 @@ const NamedCase kCases[] = {
     {L"registry_at_exit", RegistryAtExit},
     {L"menus", MenusAndToolbar},
     {L"typing", TypingInTheSearchBox},
+    {L"reference", FollowReferenceAndBack},
+    {L"update_books", UpdateBooksWhileRunning},
 };
 
 }  // namespace
