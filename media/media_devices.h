@@ -148,7 +148,8 @@ public:
     // Sends command 40093 with the hit to the bound frame, which from then on
     // owns it. False (hit dropped) when that frame no longer exists.
     virtual bool SendBookJump(std::unique_ptr<SearchHit> hit) = 0;
-    // Closes the stream window (the core must not be touched afterwards in
-    // the same call chain; it only returns).
+    // Closes the stream window: the core calls it as its very last action of
+    // a timer tick or click and only returns afterwards, so the window may
+    // destroy the player during the call (or post itself a close).
     virtual void CloseStreamWindow() = 0;
 };

@@ -594,7 +594,9 @@ int StreamPlayer::Return(StreamEvent& e) {
         if (frame.index >= 0 && next < q.sequential.size()) {
             q.current = int(next);
         } else {
-            s->currentCue = -1;
+            // the calling cue is complete: the scene starts again at its first cue
+            s->currentCue = 0;
+            ResetCue(&s->cues[0]);
         }
     } else if (frame.place == 2 && frame.index >= 0 && size_t(frame.index) < q.timed.size()) {
         // resume at the calling event's time: what lay before it counts as done

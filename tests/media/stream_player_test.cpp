@@ -533,3 +533,79 @@ TEST(StreamPlayer, SceneThatCannotBeCompiledLeavesTheStreamStill) {
     rig.player.Paint();  // paints the black back buffer, nothing else
     EXPECT_TRUE(rig.log.Has("copy back 0,0 64x32"));
 }
+
+TEST(StreamPlayer, BitmapInfoCarriesTheColourCountTheHeaderAsksFor) {
+    // the picture asks for 256 colours (8 bits, colours-used 0) but stores 4:
+    // the colour table handed to the canvas has 256 entries, the rest zero
+    StreamRig rig;
+    struct Canvas : FakeCanvas {
+        using FakeCanvas::FakeCanvas;
+        void StretchPicture(StreamSurface s, const DibImage& image, MediaRect target) override {
+            FakeCanvas::StretchPicture(s, image, target);
+            lastColours.assign(image.colours, image.colours + size_t(image.colourCount) * 4);
+        }
+        std::vector<uint8_t> lastColours;
+    } canvas(rig.log);
+    StreamPlayer player(rig.host, canvas, &rig.wave, nullptr);
+    rig.Install(1, OneScene([](StreamBuilder& b, Script& s) {
+        BmpSpec spec;
+        spec.width = 8;
+        spec.height = 8;
+        spec.tableEntries = 4;
+        uint32_t p = b.AddPicture(0, BmpFile(spec));
+        s.TimedCue(1).Picture(100, 0, 0, 8, 8, p).EndTimedCue();
+    }));
+    ASSERT_EQ(player.Open(rig.Book(1), rig.Book(1)), 1);
+    for (int i = 0; i < 20 && rig.host.timer; ++i) {
+        rig.host.now += 5;
+        player.OnTimer();
+    }
+    ASSERT_EQ(canvas.lastColours.size(), 1024u);
+    EXPECT_EQ(canvas.lastColours[4], 1);   // entry 1 as stored: blue 1
+    EXPECT_EQ(canvas.lastColours[6], 3);   // red 3
+    EXPECT_EQ(canvas.lastColours[16], 0);  // entry 4 was not stored
+    EXPECT_EQ(player.Palette().size(), 4u);
+}
+
+TEST(StreamPlayer, CueSoundsInAnotherFormatThanTheFirstAreNotWritten) {
+    StreamRig rig;
+    rig.Install(1, OneScene([](StreamBuilder& b, Script& s) {
+        uint32_t w1 = b.AddData(0, Bytes(300, 0x80));
+        uint32_t w2 = b.AddData(0, Bytes(400, 0x80));
+        uint32_t w3 = b.AddData(0, Bytes(500, 0x80));
+        s.TimedCue(1)
+            .WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 12, w1, w1 + 300)
+            .WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 10, w2, w2 + 400)  // 8 bits at 44100
+            .WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 12, w3, w3 + 500)
+            .EndTimedCue();
+    }));
+    ASSERT_EQ(rig.Open(), 1);
+    EXPECT_EQ(Lines(rig.log, "wave"), (std::vector<std::string>{"1000 wave open 1ch 8bit 11025", "1000 wave write 300",
+                                                                 "1000 wave write 500"}));
+}
+
+TEST(StreamPlayer, ReturnAfterTheLastEventStartsTheSceneAgain) {
+    StreamRig rig;
+    StreamBuilder b(true, 1, 64, 32);
+    b.AddScene(1024, 1024);
+    auto script = [&](uint32_t target) {
+        Script s;
+        s.TimedCue(2).Arithmetic(101, 100, 0, 0, 0, 1).Jump(100, target, 0).EndTimedCue();
+        s.TimedCue(1).Arithmetic(101, 200, 0, 0, 0, 1).Jump(200, 0, 0).EndTimedCue();
+        return s;
+    };
+    size_t callee = 0;
+    {
+        Script probe;
+        probe.TimedCue(2).Arithmetic(101, 100, 0, 0, 0, 1).Jump(100, 0, 0).EndTimedCue();
+        callee = probe.size();
+    }
+    b.SetScript(0, script(b.WordPosition(0, callee)));
+    rig.Install(1, b.Build());
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(200);  // 40 ticks: every round trip takes a few ticks
+    EXPECT_GE(rig.player.Variable(1), 3);
+    EXPECT_GE(rig.player.Variable(2), rig.player.Variable(1) - 1);
+    EXPECT_LE(rig.player.CallDepth(), 1u);
+    EXPECT_TRUE(rig.host.timer);
+}
