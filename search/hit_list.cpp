@@ -64,8 +64,13 @@ HitListPtr IntersectHits(HitListPtr a, HitListPtr b) {
     HitList& s = a->size() < b->size() ? *a : *b;
     HitList& l = &s == a.get() ? *b : *a;
     auto out = std::make_unique<HitList>();
-    for (const SearchHit& hit : s.hits)
-        if (SearchHit* match = FindIn(l, hit)) out->hits.push_back(std::move(*match));
+    std::vector<bool> taken(l.size(), false);  // a record is moved out once
+    for (const SearchHit& hit : s.hits) {
+        SearchHit* match = FindIn(l, hit);
+        if (!match || taken[size_t(match - l.hits.data())]) continue;
+        taken[size_t(match - l.hits.data())] = true;
+        out->hits.push_back(std::move(*match));
+    }
     return FinishHitList(std::move(out));
 }
 

@@ -61,6 +61,11 @@ TEST_F(HitListTest, IntersectTakesTheLongerListsRecordsInTheShorterListsOrder) {
     EXPECT_EQ((*both)[0].heading, "from the longer list");
     EXPECT_EQ(IntersectHits(List({1, 2}), List({3})), nullptr);
     EXPECT_EQ(IntersectHits(List({1}), nullptr), nullptr);
+    // A record of the longer list is taken once, however often the shorter
+    // list names it.
+    HitListPtr once = IntersectHits(List({7, 8, 9}), List({8, 8}));
+    EXPECT_EQ(Positions(once), std::vector<uint32_t>{8});
+    EXPECT_EQ((*once)[0].heading, "8");
     // The same position in two subbooks is two entries.
     EXPECT_EQ(IntersectHits(List({5}), List({5}, &gSecond)), nullptr);
 }
