@@ -430,6 +430,29 @@ void ManyHits() {
     ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_RESULT_LIST, LBN_DBLCLK), LPARAM(List(v.frame)));
     Check(WaitTitle(v.frame, L"はし【端】"), "double click shows row 2");
     CheckEq(int(Frames().size()), 1, "still one frame");
+    // List keys: Space moves down a row, Enter shows it.
+    HWND list = List(v.frame);
+    ::SendMessageW(list, LB_SETCURSEL, 0, 0);
+    ::SetForegroundWindow(v.frame);
+    ::PostMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+    Check(WaitUntil([&] { return ::SendMessageW(list, LB_GETCURSEL, 0, 0) == 1; }), "Space selects the next row");
+    ::PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    Check(WaitTitle(v.frame, L"はし【箸】"), "Enter shows the selected row");
+    // Splitter drag between the side-by-side panes.
+    RECT listRect, paneRect;
+    ::GetWindowRect(list, &listRect);
+    ::GetWindowRect(Pane(v.frame), &paneRect);
+    POINT gap = {(listRect.right + paneRect.left) / 2, (paneRect.top + paneRect.bottom) / 2};
+    ::ScreenToClient(v.frame, &gap);
+    ::PostMessageW(v.frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap.x, gap.y));
+    ::PostMessageW(v.frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gap.x + 60, gap.y));
+    ::PostMessageW(v.frame, WM_LBUTTONUP, 0, MAKELPARAM(gap.x + 60, gap.y));
+    const LONG widthBefore = listRect.right - listRect.left;
+    Check(WaitUntil([&] {
+        RECT r;
+        ::GetWindowRect(List(v.frame), &r);
+        return r.right - r.left >= widthBefore + 50;
+    }), "dragging the splitter widens the list");
     // Stacked panes.
     Command(v.frame, IDM_CHANGE_DIVIDE);
     Check(WaitUntil([&] {
@@ -703,6 +726,15 @@ void KeywordHistoryAcrossRestart() {
     wchar_t first[64] = {};
     ::SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
     CheckEq(std::wstring(first), std::wstring(L"zzzz"), "newest word first");
+    // Picking a word from the drop-down list searches it.
+    ::SendMessageW(combo, CB_SETCURSEL, 2, 0);
+    ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_BOX, CBN_CLOSEUP), LPARAM(combo));
+    ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_BOX, CBN_SELCHANGE), LPARAM(combo));
+    Check(WaitTitle(v.frame, L"ラーメン"), "a picked word is searched");
+    // Closing the last frame ends the program and saves the words.
+    ::PostMessageW(v.frame, WM_CLOSE, 0, 0);
+    CheckEq(int(v.WaitExit()), 0, "closing the last frame ends with 0");
+    CheckEq(GetString(L"keys"), std::wstring(L"ラーメン/zzzz/apple"), "keys saved on close");
 }
 
 void RegistryAtExit() {
