@@ -16,6 +16,7 @@
 #include "settings/settings.h"
 #include "tests/support/test_support.h"
 #include "text/text.h"
+#include "tools/mkbook/dictionary_source.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ protected:
             subbooks.push_back(s);
         }
         ASSERT_EQ(subbooks.size(), 2u);
+        std::string error;
+        ASSERT_TRUE(mkbook::ReadDictionarySource(TAVOLIN_SAMPLE_SOURCE, &source, &error)) << error;
+        ASSERT_EQ(source.subbooks.size(), 2u);
     }
     void TearDown() override {
         FreeBookList();
@@ -68,6 +72,7 @@ protected:
     MemorySettings settings;
     SearchRequest request;
     std::vector<Subbook*> subbooks;
+    mkbook::DictionarySource source;
 };
 
 // Shift JIS of the full-width forms the book stores ("ａｐｐｌｅ").
@@ -79,6 +84,33 @@ std::string Wide(const char* ascii) {
         out += char(code & 0xFF);
     }
     return out;
+}
+
+// The source file's texts are UTF-8 (narrow literals here are Shift JIS).
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// Shift JIS of a UTF-8 text as the book stores it: ASCII in its full-width form.
+std::string StoredForm(const std::string& utf8) {
+    std::string wide;
+    for (unsigned char c : utf8) {
+        if (c > 0x20 && c < 0x7F) {
+            const unsigned code = 0xFF01 + (c - 0x21);
+            wide += char(0xE0 | (code >> 12));
+            wide += char(0x80 | ((code >> 6) & 0x3F));
+            wide += char(0x80 | (code & 0x3F));
+        } else {
+            wide += char(c);
+        }
+    }
+    std::string sjis;
+    EXPECT_TRUE(mkbook::Utf8ToSjis(wide, &sjis)) << utf8;
+    return sjis;
+}
+
+std::string Sjis(const std::string& utf8) {
+    std::string sjis;
+    EXPECT_TRUE(mkbook::Utf8ToSjis(utf8, &sjis)) << utf8;
+    return sjis;
 }
 
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
@@ -132,6 +164,27 @@ TEST_F(SampleBookTest, HeadwordsAreFoundByEveryMethod) {
     EXPECT_TRUE(Headings("zyzzyva", kMethodNormal, Both()).empty());
 }
 
+TEST_F(SampleBookTest, EveryHeadingAndKeyOfTheSourceFindsItsEntry) {
+    for (int book = 0; book < 2; ++book) {
+        for (const mkbook::Entry& entry : source.subbooks[size_t(book)].entries) {
+            const std::string heading = StoredForm(entry.heading);
+            const std::string headingKey = Sjis(entry.heading);
+            EXPECT_TRUE(Contains(Headings(headingKey.c_str(), kMethodExact, Only(book)), heading))
+                << "line " << entry.line;
+            for (const std::string& key : entry.keys) {
+                const std::string sjis = Sjis(key);
+                EXPECT_TRUE(Contains(Headings(sjis.c_str(), kMethodNormal, Only(book)), heading))
+                    << "line " << entry.line;
+            }
+            for (const std::string& word : entry.keywords) {
+                const std::string sjis = Sjis(word);
+                EXPECT_TRUE(Contains(Headings(sjis.c_str(), kMethodKeyword, Only(book)), heading))
+                    << "line " << entry.line;
+            }
+        }
+    }
+}
+
 TEST_F(SampleBookTest, KeywordAndMultiSearchCombineConditions) {
     std::array<std::string, kKeywordEditCount> edits;
     edits[0] = "果物";
@@ -140,7 +193,13 @@ TEST_F(SampleBookTest, KeywordAndMultiSearchCombineConditions) {
     ASSERT_TRUE(hits);
     std::set<uint32_t> positions;
     for (SearchHit& hit : hits->hits) positions.insert(hit.textPosition);
-    EXPECT_EQ(positions.size(), 3u);  // apple, cherry, strawberry
+    size_t both = 0;
+    for (const mkbook::Entry& entry : source.subbooks[0].entries) {
+        std::set<std::string> words(entry.keywords.begin(), entry.keywords.end());
+        both += words.count(Utf8(u8"果物")) && words.count(Utf8(u8"赤"));
+    }
+    EXPECT_GE(both, 2u);
+    EXPECT_EQ(positions.size(), both);
 
     Subbook* subbook = nullptr;
     const IndexEntry* entry = nullptr;
@@ -148,7 +207,14 @@ TEST_F(SampleBookTest, KeywordAndMultiSearchCombineConditions) {
     HitListPtr multi = MultiSearch(subbook, entry, subbooks[1]->multiSearches[0].commandId, Only(1),
                                    {"形容詞", "自然", ""});
     ASSERT_TRUE(multi);
-    EXPECT_EQ(multi->size(), 3u);  // あおい, あつい and さむい
+    size_t matching = 0;
+    for (const mkbook::Entry& entry : source.subbooks[1].entries) {
+        auto kind = entry.conditions.find(1), field = entry.conditions.find(2);
+        matching += kind != entry.conditions.end() && field != entry.conditions.end() &&
+                    kind->second == Utf8(u8"形容詞") && field->second == Utf8(u8"自然");
+    }
+    EXPECT_GE(matching, 2u);
+    EXPECT_EQ(multi->size(), matching);
     ASSERT_NE(subbook->multiSearches[0].entry, nullptr);
     ASSERT_FALSE(subbook->multiSearches[0].entry->multiSearch.empty());
     const MultiSearchEntry& firstCondition = subbook->multiSearches[0].entry->multiSearch[0];
