@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,13 +151,15 @@ TEST(Resources, FrameMenuHasSixPopupsAndEveryCommand) {
     for (int k = 0; k < 8; ++k) EXPECT_EQ(GetMenuItemID(search, menuPos - 8 + k), slots[k]);
 
     // Every command sits in exactly one pop-up.
-    int found = 0;
+    std::map<UINT, int> seen;
     for (int p = 0; p < 6; ++p) {
         HMENU sub = GetSubMenu(menu, p);
-        for (int i = 0; i < GetMenuItemCount(sub); ++i)
-            if (GetMenuItemID(sub, i) == IDM_SEARCH) ++found;
+        for (int i = 0; i < GetMenuItemCount(sub); ++i) ++seen[GetMenuItemID(sub, i)];
     }
-    EXPECT_EQ(found, 1);
+    for (const IdText& item : items) EXPECT_EQ(seen[item.id], 1) << "command " << item.id;
+    // The books pop-up holds only its two fixed items and a separator: the
+    // books are added per frame.
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, MENU_POS_BOOKS)), 3);
     DestroyMenu(menu);
 }
 
