@@ -87,25 +87,6 @@ KeyCodes Folded(const KeyCodes& key) {
     return KeyCodes(request.normalKey, request.normalKey + KeyLength(request.normalKey));
 }
 
-// Reference to (block, offset) in book text: 0x1F42 label 0x1F62 and the
-// position in binary-coded decimal.
-Bytes Reference(const std::string& label, uint32_t block, uint16_t offset) {
-    Bytes out = {0x1F, 0x42};
-    const KeyCodes codes = JisKey(label);
-    for (uint16_t c : codes) AppendU16(out, c);
-    AppendU16(out, 0x1F62);
-    auto bcd = [](uint32_t v) { return uint16_t(((v / 1000) % 10) << 12 | ((v / 100) % 10) << 8 | ((v / 10) % 10) << 4 | v % 10); };
-    AppendU16(out, bcd(block / 10000));
-    AppendU16(out, bcd(block % 10000));
-    AppendU16(out, bcd(offset));
-    return out;
-}
-Bytes TextLine(const std::string& sjis) {
-    Bytes out;
-    for (uint16_t c : JisKey(sjis)) AppendU16(out, c);
-    return out;
-}
-
 class MultiSearchTest : public SearchTest {
 protected:
     void SetUp() override {
@@ -117,39 +98,29 @@ protected:
             {LeafKind::kGroupMember, {}, 2000, 2001, 0},
             {LeafKind::kPlain, Folded(JisKey("もり")), 3000, 3001, 0},
         };
-        const BuiltIndex authorIndex = BuildGroupIndexPages(kIndexMultiCondition, dict.honmon.NextBlock(), authors, {});
-        dict.honmon.AppendBlocks(authorIndex.pages);
+        const MultiSearchIndexRecord authorIndex = AppendConditionGroupIndex(dict, authors);
         // Condition 1 (title): plain pages.
-        std::vector<IndexKeyRecord> titles = {{JisKey("こころ"), 1000, 1001}, {JisKey("ぼっちゃん"), 2000, 2001},
-                                              {JisKey("こころざし"), 3000, 3001}};
-        const BuiltIndex titleIndex = BuildIndexPages(kIndexMultiCondition, dict.honmon.NextBlock(), titles, {}, Folded);
-        dict.honmon.AppendBlocks(titleIndex.pages);
+        const MultiSearchIndexRecord titleIndex = AppendConditionIndex(
+            dict, {{JisKey("こころ"), 1000, 1001}, {JisKey("ぼっちゃん"), 2000, 2001}, {JisKey("こころざし"), 3000, 3001}},
+            {}, Folded);
         // Condition 2 (era): a candidate list; its keys are compared as typed.
-        std::vector<IndexKeyRecord> eras = {{JisKey("明治"), 1000}, {JisKey("大正"), 3000}, {JisKey("ヘイセイ"), 4000}};
-        const BuiltIndex eraIndex = BuildIndexPages(kIndexMultiCondition, dict.honmon.NextBlock(), eras, {});
-        dict.honmon.AppendBlocks(eraIndex.pages);
+        const MultiSearchIndexRecord eraIndex =
+            AppendConditionIndex(dict, {{JisKey("明治"), 1000}, {JisKey("大正"), 3000}, {JisKey("ヘイセイ"), 4000}});
         // The candidate texts: the list and a further list its last line leads to.
-        Bytes more = TextLine("大正");
-        AppendU16(more, 0x1F0A);
-        AppendU16(more, 0x1F03);
-        const uint32_t moreBlock = dict.honmon.AppendBlocks(more);
-        Bytes list = TextLine("明治");
-        AppendU16(list, 0x1F0A);
-        const Bytes gaijiLine = {0xA1, 0x21};
-        list.insert(list.end(), gaijiLine.begin(), gaijiLine.end());
-        AppendU16(list, 0x1F0A);
-        const Bytes ref = Reference("その他", moreBlock, 0);
-        list.insert(list.end(), ref.begin(), ref.end());
-        AppendU16(list, 0x1F0A);
-        AppendU16(list, 0x1F03);
-        listBlock = dict.honmon.AppendBlocks(list);
-        moreListBlock = moreBlock;
+        const MultiSearchIndexRecord more = AppendCandidateList(dict, {{"大正"}});
+        moreListBlock = more.startPage;
+        CandidateLineSpec gaiji;
+        gaiji.rawCodes = {0xA1, 0x21};
+        CandidateLineSpec further;
+        further.target = (more.startPage - 1) * 2048;
+        further.targetLabel = "その他";
+        const MultiSearchIndexRecord list = AppendCandidateList(dict, {{"明治"}, gaiji, further});
+        listBlock = list.startPage;
 
         dict.AddMultiSearch({
-            {"作者", 0, {{kIndexMultiCondition, authorIndex.rootBlock, authorIndex.pageCount}}},
-            {"題名", 0, {{kIndexMultiCondition, titleIndex.rootBlock, titleIndex.pageCount}}},
-            {"時代", 0,
-             {{kConditionCandidates, listBlock, 1}, {kIndexMultiCondition, eraIndex.rootBlock, eraIndex.pageCount}}},
+            {"作者", 0, {authorIndex}},
+            {"題名", 0, {titleIndex}},
+            {"時代", 0, {list, eraIndex}},
             {"なし", 0, {}},
         });
         subbooks = LoadWritten(book);

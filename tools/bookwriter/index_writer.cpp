@@ -301,4 +301,54 @@ BuiltIndex AppendGroupIndex(SubbookWriter& subbook, uint8_t indexId, const std::
     return AddBuilt(subbook, indexId, BuildGroupIndexPages(indexId, subbook.honmon.NextBlock(), items, layout));
 }
 
+MultiSearchIndexRecord AppendConditionIndex(SubbookWriter& subbook, std::vector<IndexKeyRecord> records,
+                                            const IndexLayout& layout, const KeyNormaliser& normalise) {
+    const BuiltIndex built = BuildIndexPages(0xA1, subbook.honmon.NextBlock(), std::move(records), layout, normalise);
+    subbook.honmon.AppendBlocks(built.pages);
+    return {0xA1, built.rootBlock, built.pageCount, 0, 0};
+}
+
+MultiSearchIndexRecord AppendConditionGroupIndex(SubbookWriter& subbook, const std::vector<LeafItem>& items,
+                                                 const IndexLayout& layout) {
+    const BuiltIndex built = BuildGroupIndexPages(0xA1, subbook.honmon.NextBlock(), items, layout);
+    subbook.honmon.AppendBlocks(built.pages);
+    return {0xA1, built.rootBlock, built.pageCount, 0, 0};
+}
+
+namespace {
+constexpr uint16_t kNewlineCode = 0x1F0A;
+constexpr uint16_t kTextEndCode = 0x1F03;
+constexpr uint16_t kReferenceCode = 0x1F42;
+constexpr uint16_t kReferenceEndCode = 0x1F62;
+
+uint16_t Bcd4(uint32_t v) {
+    return uint16_t(((v / 1000) % 10) << 12 | ((v / 100) % 10) << 8 | ((v / 10) % 10) << 4 | v % 10);
+}
+}  // namespace
+
+Bytes CandidateListText(const std::vector<CandidateLineSpec>& lines) {
+    Bytes out;
+    for (const CandidateLineSpec& line : lines) {
+        for (uint16_t code : JisKey(line.text)) AppendU16(out, code);
+        out.insert(out.end(), line.rawCodes.begin(), line.rawCodes.end());
+        if (line.target != 0) {
+            AppendU16(out, kReferenceCode);
+            for (uint16_t code : JisKey(line.targetLabel)) AppendU16(out, code);
+            AppendU16(out, kReferenceEndCode);
+            const uint32_t block = line.target / kBlockBytes + 1;
+            AppendU16(out, Bcd4(block / 10000));
+            AppendU16(out, Bcd4(block % 10000));
+            AppendU16(out, Bcd4(line.target % kBlockBytes));
+        }
+        AppendU16(out, kNewlineCode);
+    }
+    AppendU16(out, kTextEndCode);
+    return out;
+}
+
+MultiSearchIndexRecord AppendCandidateList(SubbookWriter& subbook, const std::vector<CandidateLineSpec>& lines) {
+    const uint32_t block = subbook.honmon.AppendBlocks(CandidateListText(lines));
+    return {0x01, block, 1, 0, 0};
+}
+
 }  // namespace bookwriter

@@ -79,6 +79,29 @@ BuiltIndex AppendIndex(SubbookWriter& subbook, uint8_t indexId, std::vector<Inde
 BuiltIndex AppendGroupIndex(SubbookWriter& subbook, uint8_t indexId, const std::vector<LeafItem>& items,
                             const IndexLayout& layout = {});
 
+// ---- Multi-search conditions ----------------------------------------------------------
+
+// Appends a condition's 0xA1 index and returns its record for a
+// MultiSearchCondition (startPage = root).
+MultiSearchIndexRecord AppendConditionIndex(SubbookWriter& subbook, std::vector<IndexKeyRecord> records,
+                                            const IndexLayout& layout = {}, const KeyNormaliser& normalise = {});
+MultiSearchIndexRecord AppendConditionGroupIndex(SubbookWriter& subbook, const std::vector<LeafItem>& items,
+                                                 const IndexLayout& layout = {});
+
+// One line of a candidate list: its words, and optionally a reference to a
+// further list at `target` (a text position) at the end of the line.
+struct CandidateLineSpec {
+    std::string text;          // Shift JIS, two-byte characters
+    Bytes rawCodes;            // written after the text as they are (gaiji codes)
+    uint32_t target = 0;
+    std::string targetLabel;   // text of the reference mark
+};
+// The text of a candidate list: the lines, each ended by a newline code, and
+// the end of the text.
+Bytes CandidateListText(const std::vector<CandidateLineSpec>& lines);
+// Appends the list's text at the start of a block and returns its 0x01 record.
+MultiSearchIndexRecord AppendCandidateList(SubbookWriter& subbook, const std::vector<CandidateLineSpec>& lines);
+
 // ---- Single pages and entries (for damaged indexes) ------------------------------
 
 constexpr uint8_t kLeafFlag = 0x80;
