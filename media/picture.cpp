@@ -107,6 +107,11 @@ bool ReadBmp(const PictureSource& link, PictureObject* picture) {
     picture->bitsOffset = layout.bitsOffset;
     picture->palette = BuildPictureDibPalette(dib.data(), layout.headerSize, dib.data() + layout.headerSize,
                                               layout.tableEntries);
+    uint32_t required = RequiredColourEntries(dib.data(), layout.headerSize);
+    picture->bitmapInfo.assign(layout.headerSize + size_t(required) * 4, 0);
+    std::memcpy(picture->bitmapInfo.data(), dib.data(),
+                std::min(picture->bitmapInfo.size(), size_t(layout.bitsOffset)));
+    picture->bitmapInfoColours = required;
     picture->dib = std::move(dib);
     picture->zoomPercent = 100;
     return true;
@@ -268,14 +273,24 @@ const std::vector<PaletteEntry>* PicturePalette(const PictureObject& picture) {
     return &picture.palette;
 }
 
+uint32_t RequiredColourEntries(const uint8_t* header, size_t headerSize) {
+    if (headerSize < kBmpInfoHeaderSize) return 0;
+    uint16_t bitCount = LoadLe16(header + 14);
+    uint32_t compression = LoadLe32(header + 16);
+    uint32_t used = LoadLe32(header + 32);
+    if (compression == kBiBitfields && headerSize == kBmpInfoHeaderSize) return 3 + used;
+    if (used != 0) return std::min<uint32_t>(used, 65535);
+    return bitCount <= 8 ? (1u << bitCount) : 0u;
+}
+
 DibImage PictureDib(const PictureObject& picture) {
     DibImage image;
     if (picture.renderKind != kRenderDib || picture.dib.size() < kBmpInfoHeaderSize) return image;
     const uint8_t* d = picture.dib.data();
-    image.header = d;
+    image.header = picture.bitmapInfo.data();
     image.headerSize = LoadLe32(d);
-    image.colours = d + image.headerSize;
-    image.colourCount = uint32_t((picture.bitsOffset - image.headerSize) / 4);
+    image.colours = picture.bitmapInfo.data() + image.headerSize;
+    image.colourCount = picture.bitmapInfoColours;
     image.bits = d + picture.bitsOffset;
     image.bitsSize = picture.dib.size() - picture.bitsOffset;
     image.width = int32_t(LoadLe32(d + 4));

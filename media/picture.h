@@ -34,6 +34,10 @@ struct PictureObject {
     // BMP: info header, colour table and bits as stored after the file header
     std::vector<uint8_t> dib;
     size_t bitsOffset = 0;          // offset of the pixel bits inside `dib`
+    // The info header followed by as many colour-table entries as the header
+    // asks for (those the book did not store are zero), for drawing.
+    std::vector<uint8_t> bitmapInfo;
+    uint32_t bitmapInfoColours = 0;
     std::vector<PaletteEntry> palette;  // empty: no palette
 };
 
@@ -82,7 +86,12 @@ void FreePicture(std::unique_ptr<PictureObject>& picture);
 // The palette of a BMP picture; null for monochrome pictures and BMPs without one.
 const std::vector<PaletteEntry>* PicturePalette(const PictureObject& picture);
 
-// The image of a BMP picture for drawing.
+// Colour-table entries a DIB header asks for: biClrUsed, else 2^biBitCount up
+// to 8 bits, else the three masks of BI_BITFIELDS, else none.
+uint32_t RequiredColourEntries(const uint8_t* header, size_t headerSize);
+
+// The image of a BMP picture for drawing (its bitmap info carries the full
+// colour table the header asks for).
 DibImage PictureDib(const PictureObject& picture);
 
 // Drawing at the zoom: the picture's own pixels stretched to the destination

@@ -213,6 +213,14 @@ TEST(ColourPicture, RejectsBrokenBmpsAndBoundsThePalette) {
         EXPECT_EQ(bool(picture), c.loads) << c.what;
         if (picture) {
             EXPECT_EQ(picture->palette.size(), c.paletteSize) << c.what;
+            // drawing gets the colours the header asks for; unstored ones are zero
+            DibImage dib = PictureDib(*picture);
+            uint32_t wanted = c.spec.coloursUsed ? c.spec.coloursUsed : (c.spec.bitCount <= 8 ? 1u << c.spec.bitCount : 0);
+            EXPECT_EQ(dib.colourCount, std::min<uint32_t>(wanted, 65535)) << c.what;
+            if (dib.colourCount > 4) {
+                EXPECT_EQ(dib.colours[3 * 4 + 2], 9) << c.what;  // entry 3 as stored
+                EXPECT_EQ(dib.colours[4 * 4 + 2], 0) << c.what;  // entry 4 was not stored
+            }
         }
     }
 }
