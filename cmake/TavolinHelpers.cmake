@@ -8,23 +8,60 @@
 #   tavolin_benchmark(name SOURCES ... [DEPS ...])                   native build
 #
 # tests/<subsystem>/CMakeLists.txt is also read by the fuzz build, which has
-# TAVOLIN_TESTS=OFF: tavolin_test then does nothing, so put other test-only
-# commands (set_tests_properties on a test, extra add_test) under
-# if(TAVOLIN_TESTS).
+# TAVOLIN_TESTS=OFF: tavolin_test then declares its program outside "all"
+# (built only when asked by name), and only the fuzzers are built.
 
 set(TAVOLIN_SCRIPTS_DIR ${PROJECT_SOURCE_DIR}/scripts)
 
 add_library(tavolin_options INTERFACE)
-target_include_directories(tavolin_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_options(tavolin_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
-# Narrow string literals are Shift JIS, the program's text encoding. Clang has
-# no other execution character set than UTF-8; the fuzz build (clang) keeps
-# UTF-8 literals, which changes messages but not how book bytes are read.
+# Narrow string literals are Shift JIS, the program's text encoding. Clang
+# (the fuzz build) has no execution character set but UTF-8: it compiles a
+# mirror of the sources whose narrow literals are written as CP932 escapes
+# (scripts/sjis-literals.py), so it sees the same bytes as GCC. The mirror is
+# refreshed before every build; diagnostics name the original files.
+set(TAVOLIN_SJIS_MIRROR "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_include_directories(tavolin_options INTERFACE ${PROJECT_SOURCE_DIR})
   target_compile_options(tavolin_options INTERFACE -fexec-charset=CP932)
 else()
-  target_compile_definitions(tavolin_options INTERFACE TAVOLIN_UTF8_LITERALS=1)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  set(TAVOLIN_SJIS_MIRROR ${CMAKE_BINARY_DIR}/sjis-src)
+  set(_tavolin_mirror_command ${Python3_EXECUTABLE} ${TAVOLIN_SCRIPTS_DIR}/sjis-literals.py
+      ${PROJECT_SOURCE_DIR} ${TAVOLIN_SJIS_MIRROR})
+  execute_process(COMMAND ${_tavolin_mirror_command} RESULT_VARIABLE _mirror_result)
+  if(NOT _mirror_result EQUAL 0)
+    message(FATAL_ERROR "mirroring the sources with Shift JIS literals failed")
+  endif()
+  add_custom_target(tavolin_sjis_mirror COMMAND ${_tavolin_mirror_command} VERBATIM)
+  target_include_directories(tavolin_options INTERFACE ${TAVOLIN_SJIS_MIRROR})
 endif()
+
+# _tavolin_sources(out target sources...): the sources a target compiles;
+# with the mirror, the mirrored copy of each project C/C++ source.
+function(_tavolin_sources out target)
+  if(NOT TAVOLIN_SJIS_MIRROR)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(result)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} "${abs}")
+    if(NOT rel MATCHES "^\\.\\./" AND EXISTS "${TAVOLIN_SJIS_MIRROR}/${rel}"
+       AND abs MATCHES "\\.(c|cc|cpp|cxx)$")
+      list(APPEND result "${TAVOLIN_SJIS_MIRROR}/${rel}")
+    else()
+      list(APPEND result "${src}")
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+function(_tavolin_after_mirror target)
+  if(TAVOLIN_SJIS_MIRROR)
+    add_dependencies(${target} tavolin_sjis_mirror)
+  endif()
+endfunction()
 if(WIN32)
   target_compile_definitions(tavolin_options INTERFACE
     UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
@@ -104,8 +141,10 @@ function(tavolin_library name)
   else()
     list(APPEND srcs ${A_NATIVE_SOURCES})
   endif()
+  _tavolin_sources(srcs ${name} ${srcs})
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC tavolin_options ${A_DEPS})
+  _tavolin_after_mirror(${name})
 endfunction()
 
 # tavolin_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [GUI]): one GoogleTest
@@ -113,11 +152,15 @@ endfunction()
 # private prefix; GUI gives it a private X server and virtual desktop too (for
 # tests that make windows). TIMEOUT (default 600) bounds the program itself.
 function(tavolin_test name)
-  if(NOT TAVOLIN_TESTS)
-    return()
-  endif()
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  # With TAVOLIN_TESTS=OFF (the fuzz build) the program and its test are
+  # still declared, so the CMakeLists that refer to them read alike, but
+  # nothing builds them unless asked by name.
+  if(TAVOLIN_TESTS)
+    add_executable(${name} ${A_SOURCES})
+  else()
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} tavolin_test_support GTest::gtest_main GTest::gmock)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
@@ -182,7 +225,9 @@ function(tavolin_fuzzer name)
     return()
   endif()
   cmake_parse_arguments(A "" "CORPUS;MAX_LEN;DICT" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  _tavolin_sources(srcs ${name} ${A_SOURCES})
+  add_executable(${name} ${srcs})
+  _tavolin_after_mirror(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} tavolin_options)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(tavolin_fuzzers ${name})

@@ -71,14 +71,12 @@ TEST(TestSupport, TempDirsAreFreshAndWritable) {
     EXPECT_FALSE(WriteWholeFile(dir + "sub/deeper/file.bin/below", bytes));
 }
 
-#ifndef TAVOLIN_UTF8_LITERALS
 TEST(TestSupport, NarrowLiteralsAreShiftJis) {
     // 表 is 0x95 0x5C in Shift JIS: the trail byte is a backslash.
     const char text[] = "表示";
     ASSERT_EQ(sizeof text, 5u);
     EXPECT_EQ(std::memcmp(text, "\x95\x5c\x8e\xa6", 4), 0);
 }
-#endif
 
 #ifdef _WIN32
 TEST(TestSupport, WineRunsAsAJapaneseSystem) {
