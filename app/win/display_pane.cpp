@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "app/display_hit_test.h"
+#include "app/display_selection.h"
 #include "app/win/app.h"
 #include "text/text.h"
 #include "text/win/display_paint.h"
@@ -19,14 +20,102 @@ DisplayHit LinkAt(FrameState* frame, int x, int y) {
     return hit;
 }
 
+// Mouse state of the panes (one pointer, so one state for the process).
+struct PaneMouse {
+    bool selecting = false;          // captured by a pane
+    bool draggingSelection = false;  // the selection is being dragged away
+};
+PaneMouse g_mouse;
+
+class PaneSelectionHost : public SelectionHost {
+public:
+    explicit PaneSelectionHost(FrameState* frame) : frame_(frame) {}
+    void InvalidateItem(int x, int y, int width, int height) override {
+        RECT r = {x, y, x + std::max(width, 1), y + height};
+        if (frame_->hwndDisplay) ::InvalidateRect(frame_->hwndDisplay, &r, TRUE);
+    }
+    void ClearSearchBox() override {
+        if (HWND edit = SearchEdit(frame_)) ::SetWindowTextW(edit, L"");
+    }
+
+private:
+    FrameState* frame_;
+};
+
+SelectionRefs Selection(FrameState* frame) { return {frame->selAnchor, frame->selStart, frame->selEnd}; }
+
+// The selection's text (at most 255 bytes) into the search box, then search.
+void SearchSelection(FrameState* frame) {
+    std::string word = SelectedText(frame->model, Selection(frame));
+    size_t end = 0;
+    while (end < word.size()) {
+        unsigned char c = static_cast<unsigned char>(word[end]);
+        size_t step = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+        if (end + step > 255) break;
+        end += step;
+    }
+    if (HWND edit = SearchEdit(frame)) SetWindowTextSjis(edit, word.substr(0, end));
+    ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_SEARCH, 0);
+}
+
 void OnButtonDown(FrameState* frame, HWND pane, int x, int y) {
     frame->hwndLastFocus = pane;
-    ::SetFocus(pane);
-    DisplayHit hit = LinkAt(frame, x, y);
-    if (hit.item && hit.item->link->linkKind == kLinkReference) {
-        FollowReference(frame, hit.text, hit.item->link);
-        return;  // the frame may show another entry now
+    PaneSelectionHost host(frame);
+    if (IsOnSelection(frame->model, Selection(frame), x, y)) {
+        ::SetCursor(g_cursorDragSelection);
+        g_mouse.draggingSelection = true;
+    } else {
+        BeginSelection(frame->model, Selection(frame), x, y, &host);
+        ::SetFocus(pane);
     }
+    DisplayHit hit = LinkAt(frame, x, y);
+    if (hit.item && !g_mouse.draggingSelection) {
+        if (hit.item->link->linkKind == kLinkReference) {
+            FollowReference(frame, hit.text, hit.item->link);
+            return;  // the frame may show another entry now
+        }
+        // Sound and picture marks open their windows once those exist.
+        RefreshMenus(frame);
+        return;
+    }
+    ::SetCapture(pane);
+    g_mouse.selecting = true;
+    RefreshMenus(frame);
+}
+
+void OnMouseMove(FrameState* frame, int x, int y) {
+    if (g_mouse.selecting && !g_mouse.draggingSelection) {
+        PaneSelectionHost host(frame);
+        ExtendSelection(frame->model, Selection(frame), x, y, &host);
+        AutoScroll(frame->model, y);
+        ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
+        return;
+    }
+    if (g_mouse.draggingSelection || IsOnSelection(frame->model, Selection(frame), x, y)) {
+        ::SetCursor(g_cursorDragSelection);
+    } else if (LinkAt(frame, x, y).item && g_cursorLink) {
+        ::SetCursor(g_cursorLink);
+    } else {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
+    }
+}
+
+void OnButtonUp(FrameState* frame, HWND pane, int x, int y) {
+    if (!g_mouse.selecting) return;
+    ::ReleaseCapture();
+    if (g_mouse.draggingSelection) {
+        // Dropped on this frame's search box: search the selection.
+        POINT p = {x, y};
+        ::ClientToScreen(pane, &p);
+        HWND target = ::WindowFromPoint(p);
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(target, &process);
+        if (target && process == ::GetCurrentProcessId() && target == SearchEdit(frame)) SearchSelection(frame);
+    } else if (!frame->selStart) {
+        PaneSelectionHost host(frame);
+        SelectWordAt(frame->model, Selection(frame), x, y, &host);
+    }
+    g_mouse = PaneMouse{};
     RefreshMenus(frame);
 }
 
@@ -200,11 +289,19 @@ LRESULT CALLBACK DisplayPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM 
     case WM_LBUTTONDOWN:
         OnButtonDown(frame, pane, short(LOWORD(lParam)), short(HIWORD(lParam)));
         return 0;
-    case WM_MOUSEMOVE: {
-        DisplayHit hit = LinkAt(frame, short(LOWORD(lParam)), short(HIWORD(lParam)));
-        ::SetCursor(hit.item && g_cursorLink ? g_cursorLink : ::LoadCursorW(nullptr, IDC_IBEAM));
+    case WM_MOUSEMOVE:
+        OnMouseMove(frame, short(LOWORD(lParam)), short(HIWORD(lParam)));
         return 0;
-    }
+    case WM_LBUTTONUP:
+        OnButtonUp(frame, pane, short(LOWORD(lParam)), short(HIWORD(lParam)));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        if (frame->selStart) SearchSelection(frame);
+        return 0;
+    case WM_CAPTURECHANGED:
+        // A lost capture ends the gesture.
+        if (reinterpret_cast<HWND>(lParam) != pane) g_mouse = PaneMouse{};
+        return 0;
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) return TRUE;  // set on WM_MOUSEMOVE
         break;

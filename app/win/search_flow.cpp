@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/arrange.h"
+#include "app/display_selection.h"
 #include "app/keyword_history.h"
 #include "app/shell_text.h"
 #include "app/win/app.h"
@@ -42,26 +43,6 @@ bool ShowsDrawnTextOf(FrameState* frame, const SearchHit* hit) {
         if (text->source == hit && (text->viewFlags & kViewDrawn)) return true;
     }
     return false;
-}
-
-std::string SelectionText(FrameState* frame) {
-    std::string text;
-    bool inside = false;
-    for (DecodedText* t = frame->model.display; t; t = t->next) {
-        for (DisplayItem& item : t->items) {
-            if (&item == frame->selStart) inside = true;
-            if (inside && !item.IsGaiji()) {
-                if (item.IsNewline()) {
-                    text += "\r\n";
-                } else if (item.code[0]) {
-                    text += char(item.code[0]);
-                    if (item.code[1]) text += char(item.code[1]);
-                }
-            }
-            if (&item == frame->selEnd) return text;
-        }
-    }
-    return text;
 }
 
 HitList* SingleHitList(const SearchHit& from, uint32_t position) {
@@ -147,7 +128,7 @@ DecodedText* ReadEntryForDisplay(SearchHit* hit) {
 
 void RunSearch(FrameState* frame, int interactive) {
     std::string word = WindowTextSjis(SearchEdit(frame), kSearchWordBytes);
-    if (IsBlankWord(word) && frame->selStart) word = CutAtCharacter(SelectionText(frame), kSearchWordBytes);
+    if (IsBlankWord(word) && frame->selStart) word = CutAtCharacter(SelectedText(frame->model, {frame->selAnchor, frame->selStart, frame->selEnd}), kSearchWordBytes);
     if (IsBlankWord(word)) {
         if (interactive) ShowStringBox(frame->hwndFrame, IDS_NO_SEARCH_WORD);
         return;

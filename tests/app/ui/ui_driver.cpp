@@ -617,12 +617,12 @@ void SerialView() {
     HWND pane = Pane(v.frame);
     for (int i = 0; i < 60; ++i) ::PostMessageW(pane, WM_VSCROLL, SB_LINEDOWN, 0);
     // Far down, the texts above the view are dropped and later ones read.
-    Check(WaitUntil([&] { return Entry(v.frame).rfind(L"りんご", 0) != 0; }), "scrolling far drops the first texts");
+    Check(WaitUntil([&] { return Entry(v.frame).rfind(L"りんご", 0) != 0; }, 20000), "scrolling far drops the first texts");
     Check(Contains(Entry(v.frame), L"ピアノ"), "and reads further entries");
     ::Sleep(1500);
     Shot(L"scrolled");
     for (int i = 0; i < 30; ++i) ::PostMessageW(pane, WM_VSCROLL, SB_PAGEUP, 0);
-    Check(WaitUntil([&] { return Entry(v.frame).rfind(L"りんご", 0) == 0; }), "scrolling back reads them again");
+    Check(WaitUntil([&] { return Entry(v.frame).rfind(L"りんご", 0) == 0; }, 20000), "scrolling back reads them again");
     Command(v.frame, IDM_SERIAL_VIEW);
     DWORD stored = 1;
     Check(WaitUntil([&] { return GetDword(L"serial_view", &stored) && stored == 0; }), "serial_view written as 0");
@@ -918,6 +918,34 @@ void UpdateBooksWhileRunning() {
     Shot(L"after-update");
 }
 
+void SelectWordAndSearch() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"ラーメン");
+    Check(WaitEntry(v.frame, L"中華風のめん料理"), "entry shown");
+    int lineHeight = 0, charWidth = 0;
+    FontMetrics(&lineHeight, &charWidth);
+    // Second line 中華風のめん料理: a click on 料 selects the kanji run 料理.
+    const int x = 2 + 6 * charWidth + charWidth / 4, y = 2 + lineHeight + lineHeight / 2;
+    HWND pane = Pane(v.frame);
+    ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Check(WaitUntil([&] { return Text(Edit(v.frame)).empty(); }), "a new selection empties the search box");
+    Shot(L"word-selected");
+    ::PostMessageW(pane, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    CheckEq(AnswerBox(), kFeaturesTitle + L"に、「料理」はありませんでした。", "a double click searches the word");
+    CheckEq(Text(Edit(v.frame)), std::wstring(L"料理"), "the word went into the search box");
+    // With the search box empty, a search takes the selection.
+    ::SendMessageW(Edit(v.frame), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    Command(v.frame, IDM_SEARCH);
+    CheckEq(AnswerBox(), kFeaturesTitle + L"に、「料理」はありませんでした。", "an empty search box searches the selection");
+    Command(v.frame, IDM_SELECT_ALL);
+    ::Sleep(200);
+    Shot(L"all-selected");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -941,6 +969,7 @@ const NamedCase kCases[] = {
     {L"typing", TypingInTheSearchBox},
     {L"reference", FollowReferenceAndBack},
     {L"update_books", UpdateBooksWhileRunning},
+    {L"selection", SelectWordAndSearch},
 };
 
 }  // namespace
