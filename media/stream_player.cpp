@@ -160,6 +160,7 @@ bool StreamPlayer::OpenWaveFor(const WaveFormat& format) {
     if (!wave_->Supports(format) || !wave_->Open(format)) return false;
     soundKind_ = 2;
     soundState_ = 1;
+    waveFormat_ = format;
     return true;
 }
 
@@ -167,8 +168,8 @@ bool StreamPlayer::OpenWaveFor(const WaveFormat& format) {
 // opened with are written; others would play as noise.
 void StreamPlayer::WriteCueSounds(StreamCue* cue) {
     if (cue->sounds.empty()) return;
-    const WaveFormat first = cue->sounds.front()->format;
-    if (!OpenWaveFor(first)) return;
+    if (!OpenWaveFor(cue->sounds.front()->format)) return;
+    const WaveFormat first = waveFormat_;
     int i = 0;
     for (const StreamSound* sound : cue->sounds) {
         ++i;

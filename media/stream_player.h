@@ -146,6 +146,7 @@ private:
     // the sound player
     int soundState_ = 0;  // 0 closed, 1 open, 2 playing
     int soundKind_ = 0;   // 1 CD audio, 2 wave
+    WaveFormat waveFormat_;  // the format the wave device was opened with
     const StreamSound* soundPlaying_ = nullptr;
     const StreamScene* queuedScene_ = nullptr;  // the scene whose samples are on the wave device
     char drive_[3] = {};
