@@ -248,3 +248,27 @@ TEST(SmallBooks, EveryTextReadsAndFindsItsNeighbours) {
         EXPECT_EQ(previousMismatches, 0) << c.book;
     }
 }
+
+// The full dictionaries (when built): every text reads, and the previous text
+// of every seventh one is the text before it.
+TEST(FullBooks, TextsReadAndFindTheirPreviousTexts) {
+    int booksChecked = 0;
+    for (const char* name : {"edict", "gcide"}) {
+        std::string dir = FullBook(name);
+        if (dir.empty()) continue;
+        LoadedBook book = LoadBook(dir);
+        ASSERT_FALSE(book.subbooks.empty()) << name;
+        Subbook* s = book.subbooks.front().get();
+        std::vector<uint32_t> starts = WalkTexts(s);
+        EXPECT_GT(starts.size(), 100000u) << name;
+        int mismatches = 0;
+        BookFile file = OpenTextFile(s);
+        for (size_t i = 1; i < starts.size(); i += 7) {
+            SearchHit hit = HitAt(s, starts[i]);
+            if (ScanBack(file, &hit, 30000, 30000, 1) != int64_t(starts[i - 1])) ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0) << name;
+        ++booksChecked;
+    }
+    if (booksChecked == 0) GTEST_SKIP() << "full books not built";
+}
