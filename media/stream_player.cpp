@@ -176,10 +176,7 @@ void StreamPlayer::WriteCueSounds(StreamCue* cue) {
         if (!(sound->format == first)) continue;
         if (wave_->Write(sound->samples, sound->sampleBytes)) {
             soundState_ = 2;
-            queuedScene_ = current_;
-            for (const StreamScene& s : scenes_)
-                for (const StreamSound& owned : s.sounds)
-                    if (&owned == sound) queuedScene_ = &s;
+            MarkQueued(sound);
         }
         cue->soundCursor = i;
     }
@@ -195,15 +192,24 @@ void StreamPlayer::CloseSoundPlayer() {
     soundState_ = 0;
     soundKind_ = 0;
     soundPlaying_ = nullptr;
-    queuedScene_ = nullptr;
+    queued_[0] = queued_[1] = false;
+}
+
+void StreamPlayer::MarkQueued(const StreamSound* sound) {
+    for (int i = 0; i < 2; ++i)
+        for (const StreamSound& owned : scenes_[i].sounds)
+            if (&owned == sound) queued_[i] = true;
 }
 
 void StreamPlayer::ResetSceneBuffer(StreamScene* scene) {
     // samples of this scene may still be queued on the device: take them back first
-    if (queuedScene_ == scene && wave_ && wave_->IsOpen()) {
+    // (the reset hands back the other scene's buffers too: a sound cut short
+    // rather than one read from a reused buffer)
+    int index = scene == &scenes_[0] ? 0 : 1;
+    if (queued_[index] && wave_ && wave_->IsOpen()) {
         wave_->Reset();
         if (soundState_ == 2) soundState_ = 1;
-        queuedScene_ = nullptr;
+        queued_[0] = queued_[1] = false;
     }
     if (soundPlaying_) {
         for (const StreamSound& s : scene->sounds)
@@ -290,10 +296,10 @@ void StreamPlayer::OnTimer() {
                 }
             }
         }
-        size_t passed = cue->current < 0 ? 0 : size_t(cue->current);
-        if (!stopped && cue->endBehaviour == 1 && passed >= cue->sequential.size() &&
-            cue->fired >= int(cue->timed.size()))
-            StopTimer();
+        if (!stopped && cue->endBehaviour == 1) {
+            size_t passed = cue->current < 0 ? 0 : size_t(cue->current);
+            if (passed >= cue->sequential.size() && cue->fired >= int(cue->timed.size())) StopTimer();
+        }
     }
     busy_ = false;
     if (closePending_) {
@@ -464,9 +470,7 @@ int StreamPlayer::PlaySound(const StreamSound* sound) {
     if (wave_->Write(sound->samples, sound->sampleBytes)) {
         soundState_ = 2;
         soundPlaying_ = sound;
-        for (const StreamScene& s : scenes_)
-            for (const StreamSound& owned : s.sounds)
-                if (&owned == sound) queuedScene_ = &s;
+        MarkQueued(sound);
     }
     return 1;
 }

@@ -113,6 +113,7 @@ private:
     void CloseSoundPlayer();
     bool OpenWaveFor(const WaveFormat& format);
     void WriteCueSounds(StreamCue* cue);
+    void MarkQueued(const StreamSound* sound);
     void InstallPaletteSource(const PaletteSource& source);
     DibImage StreamDib(const StreamPicture& picture);
     void DrawEffect(StreamEvent& e);
@@ -148,6 +149,6 @@ private:
     int soundKind_ = 0;   // 1 CD audio, 2 wave
     WaveFormat waveFormat_;  // the format the wave device was opened with
     const StreamSound* soundPlaying_ = nullptr;
-    const StreamScene* queuedScene_ = nullptr;  // the scene whose samples are on the wave device
+    bool queued_[2] = {false, false};  // scenes_[i] has samples on the wave device
     char drive_[3] = {};
 };

@@ -609,3 +609,32 @@ TEST(StreamPlayer, ReturnAfterTheLastEventStartsTheSceneAgain) {
     EXPECT_LE(rig.player.CallDepth(), 1u);
     EXPECT_TRUE(rig.host.timer);
 }
+
+TEST(StreamPlayer, ChainedScenesTakeBackSamplesStillQueuedFromTwoScenesAgo) {
+    StreamRig rig;
+    StreamBuilder b(true, 3, 64, 32);
+    for (int i = 0; i < 3; ++i) b.AddScene(256, 4096);
+    Bytes a = WaveFmtData(1, 11025, 8, Bytes(1100, 0x80));
+    uint32_t w0 = b.AddData(0, a), w1 = b.AddData(1, a);
+    Script s0, s1, s2;
+    s0.TimedCue(3).WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 0, w0, w0 + uint32_t(a.size())).EndTimedCue();
+    s1.TimedCue(3).WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 0, w1, w1 + uint32_t(a.size())).EndTimedCue();
+    s2.TimedCue(1).Arithmetic(501, 100, 0, 0, 0, 1).EndTimedCue();
+    b.SetScript(0, s0);
+    b.SetScript(1, s1);
+    b.SetScript(2, s2);
+    b.SetNext(0, b.SceneStart(1));
+    b.SetNext(1, b.SceneStart(2));
+    rig.Install(1, b.Build());
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(1000);
+    EXPECT_EQ(rig.player.Variable(1), 1);
+    // the fake device never finishes a buffer: scene 0's samples are still
+    // queued when its buffer is reused for scene 2, so the device is reset first
+    std::vector<std::string> wave = Lines(rig.log, "wave");
+    ASSERT_EQ(wave.size(), 4u) << rig.log.Text();
+    EXPECT_NE(wave[1].find("wave write 1100"), std::string::npos);
+    EXPECT_NE(wave[2].find("wave write 1100"), std::string::npos);
+    EXPECT_NE(wave[3].find("wave reset"), std::string::npos);
+    EXPECT_TRUE(rig.wave.queued.empty());
+}
