@@ -12,6 +12,11 @@ build=${1:-$root/build/native}
 list=$build/benchmarks.txt
 [[ -f $list ]] || { echo "bench: no $list (configure and build $build first)" >&2; exit 1; }
 export TAVOLIN_SHARED=${TAVOLIN_SHARED:-${TAVOLIN_SHARED_DIR:-$root/../shared}}
+# The full books, when scripts/books.sh has built them.
+cache=${TAVOLIN_BOOK_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/tavolin/books}
+if [[ -z ${TAVOLIN_FULL_BOOKS:-} && -f $cache/edict.stamp && -f $cache/gcide.stamp ]]; then
+  export TAVOLIN_FULL_BOOKS=$cache
+fi
 failed=0
 while IFS=$'\t' read -r name program; do
   [[ -n $name ]] || continue
