@@ -436,9 +436,12 @@ void CloseOtherFrames(FrameState* frame) {
     for (HWND w : FramesInOrder(false)) {
         if (w != frame->hwndFrame) ::DestroyWindow(w);
     }
-    for (HWND w = ::FindWindowW(kPictureWindowClass, nullptr); w; w = ::FindWindowW(kPictureWindowClass, nullptr)) {
-        ::DestroyWindow(w);
+    std::vector<HWND> pictures;
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, kPictureWindowClass, nullptr); w;
+         w = ::FindWindowExW(nullptr, w, kPictureWindowClass, nullptr)) {
+        pictures.push_back(w);
     }
+    for (HWND w : pictures) ::DestroyWindow(w);
 }
 
 void CascadeFrames() {

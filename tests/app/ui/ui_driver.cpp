@@ -615,9 +615,11 @@ void SerialView() {
     const std::wstring first = Entry(v.frame);
     Check(Contains(first, L"apple"), "the pane already runs on into the following entries");
     HWND pane = Pane(v.frame);
+    const DWORD scrollStart = ::GetTickCount();
     for (int i = 0; i < 60; ++i) ::PostMessageW(pane, WM_VSCROLL, SB_LINEDOWN, 0);
     // Far down, the texts above the view are dropped and later ones read.
     Check(WaitUntil([&] { return Entry(v.frame).rfind(L"りんご", 0) != 0; }, 20000), "scrolling far drops the first texts");
+    std::printf("the drop was seen after %lu ms\n", ::GetTickCount() - scrollStart);
     Check(Contains(Entry(v.frame), L"ピアノ"), "and reads further entries");
     ::Sleep(1500);
     Shot(L"scrolled");
@@ -802,7 +804,21 @@ void MenusAndToolbar() {
     Check(WaitUntil([&] { return ::IsWindowVisible(List(v.frame)) != 0; }), "and shows it again");
     Command(v.frame, IDM_LARGE_TOOLBAR);
     Check(WaitUntil([&] { return Checked(v.frame, IDM_LARGE_TOOLBAR); }), "large toolbar checked");
+    Check(WaitUntil([&] {
+        RECT r;
+        ::GetWindowRect(Toolbar(v.frame), &r);
+        return r.bottom - r.top == 38;
+    }), "the large toolbar is 38 pixels high");
+    DWORD large = 0;
+    Check(GetDword(L"large_toolbar", &large) && large == 0xFFFFFFFF, "large_toolbar written");
     Shot(L"large-toolbar");
+    Check(Grayed(v.frame, IDM_RBUTTON_SEARCH) && (MenuItem(v.frame, IDM_RBUTTON_SEARCH, true).state & MF_GRAYED),
+          "right-button lookup grayed in the menu and the system menu");
+    Command(v.frame, IDM_ALWAYS_TOP);
+    DWORD top = 0;
+    Check(WaitUntil([&] { return GetDword(L"always_top", &top) && top == 0xFFFFFFFF; }), "always_top written");
+    // (Wine keeps topmost in its z-order only, not in WS_EX_TOPMOST: not checked here.)
+    Check(Checked(v.frame, IDM_ALWAYS_TOP), "always on top checked");
 }
 
 void TypingInTheSearchBox() {
