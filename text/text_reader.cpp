@@ -162,6 +162,7 @@ public:
         lastWord_ = 0;
         wordBeforeLast_ = 0;
         depth_ = 0;
+        refusedNarrow_ = 0;
         stack_.clear();
         stack_.push_back(ItemAttributes{});
         combinedValid_ = false;
@@ -719,10 +720,12 @@ private:
             case Action::Nested:
                 return Nested(entry.closing, nullptr);
             case Action::BeginNarrow:
-                Push(Format(kSizeNarrow));
+                if (!Push(Format(kSizeNarrow))) ++refusedNarrow_;
                 return true;
             case Action::EndNarrow:
-                RemoveTopmost(Format(kSizeNarrow));
+                // the end of a narrow passage whose push was refused takes nothing off
+                if (refusedNarrow_ > 0) --refusedNarrow_;
+                else RemoveTopmost(Format(kSizeNarrow));
                 return true;
             case Action::Subscript: {
                 ItemAttributes a = Format(kSizeSubscript);
@@ -825,6 +828,7 @@ private:
     uint16_t lastWord_ = 0;
     uint16_t wordBeforeLast_ = 0;
     int depth_ = 0;
+    int refusedNarrow_ = 0;  // 0x1F04 pushes refused by the full stack, not yet ended
     std::vector<ItemAttributes> stack_;
     ItemAttributes combined_;
     bool combinedValid_ = false;

@@ -509,3 +509,19 @@ TEST(TextReader, MissingTextFileGivesNull) {
     EXPECT_EQ(ReadEntryText(nullptr), nullptr);
     ReleaseDecodedText(nullptr);
 }
+
+TEST(TextReader, RefusedPushesAreNotTakenBackFromOuterEntries) {
+    CraftedBook book;
+    TextEncoder e;
+    // 64 narrow passages opened (the last push is refused: the stack holds
+    // 64 entries with the base), 63 ended: one is still open
+    for (int i = 0; i < 64; ++i) e.BeginNarrow();
+    for (int i = 0; i < 63; ++i) e.EndNarrow();
+    e.Text("狭").EndNarrow().Text("普");
+    uint32_t at = book.AddText(e);
+    SearchHit hit;
+    DecodedTextPtr text = ReadAt(book.Publish(), at, hit);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(SizeOf(text.get(), "狭"), kSizeNarrow);
+    EXPECT_EQ(SizeOf(text.get(), "普"), kSizeNormal);
+}
