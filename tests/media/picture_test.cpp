@@ -261,3 +261,41 @@ TEST(FeaturesBook, ColourPicturesMatchTheirSources) {
     // the JPEG picture is no BMP
     EXPECT_FALSE(LoadPicture(ColourAt(&subbook, BlockPosition{19, 1536})));
 }
+
+#include "media/sound.h"
+#include "text/text.h"
+
+// The marks of a features book entry, decoded by the text reader, open their
+// picture and sound.
+TEST(FeaturesBook, TextReaderLinksOpenTheirPictureAndSound) {
+    std::string dir = PrebuiltBook("features");
+    SKIP_IF_EMPTY(dir, "features book");
+    Subbook subbook;
+    CatalogEntry catalog;
+    catalog.indexPage = 1;
+    subbook.catalog = &catalog;
+    std::snprintf(subbook.path, sizeof subbook.path, "%sFEATURES", dir.c_str());
+    ASSERT_EQ(LoadIndexTable(&subbook), 0);
+    SearchHit hit;
+    hit.subbook = &subbook;
+    hit.textPosition = 6614;  // an entry's colour picture mark, then its sound mark
+    DecodedText* text = ReadEntryText(&hit);
+    ASSERT_NE(text, nullptr);
+    const LinkRecord* picture = nullptr;
+    const LinkRecord* sound = nullptr;
+    for (const auto& link : text->links) {
+        if (!picture && link->linkKind == kLinkPicture) picture = link.get();
+        if (!sound && link->linkKind == kLinkSound) sound = link.get();
+    }
+    ASSERT_NE(picture, nullptr);
+    auto loaded = LoadPicture(PictureSourceFromLink(*picture));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->width, 64);
+    EXPECT_EQ(loaded->height, 48);
+    ASSERT_NE(sound, nullptr);
+    std::vector<uint8_t> bytes;
+    WaveLayout layout;
+    EXPECT_EQ(ReadWaveData(SoundSourceFromLink(*sound), &bytes, &layout), 1);
+    EXPECT_EQ(layout.format.samplesPerSecond, 11025u);
+    ReleaseDecodedText(text);
+}
