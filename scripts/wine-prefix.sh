@@ -95,6 +95,10 @@ cat >"$dir/fonts.conf" <<CONF
   <cachedir>$dir/fontconfig-cache</cachedir>
 </fontconfig>
 CONF
+# Fill the font cache once, rather than in every run at the same time.
+if command -v fc-cache >/dev/null 2>&1; then
+  FONTCONFIG_FILE=$dir/fonts.conf fc-cache >/dev/null 2>&1 || true
+fi
 
 wine_run wineserver -k 2>/dev/null || true
 trap - EXIT
