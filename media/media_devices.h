@@ -38,6 +38,10 @@ struct WaveFormat {
     bool operator==(const WaveFormat&) const = default;
 };
 
+// The Win32 side copies these field by field or as PALETTEENTRY / PCMWAVEFORMAT.
+static_assert(sizeof(PaletteEntry) == 4, "PALETTEENTRY layout");
+static_assert(sizeof(WaveFormat) == 16, "PCMWAVEFORMAT layout");
+
 // A device-independent bitmap held in a buffer the core keeps alive: the info
 // header (40 bytes or more) and a colour table, then the pixel bits.
 struct DibImage {
