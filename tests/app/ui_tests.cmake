@@ -17,3 +17,11 @@ foreach(case no_books single_instance one_hit many_hits multiple_books methods n
     COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> ${case}
     TIMEOUT 90)
 endforeach()
+
+# The bundled sample book comes from the native build (tools/mkbook).
+set(TAVOLIN_SAMPLE_BOOK_DIR "${PROJECT_SOURCE_DIR}/build/native/sample-book" CACHE PATH
+    "The sample book made by the native build, for the viewer's UI test")
+tavolin_ui_test(app.ui.sample_book
+  COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> sample_book ${TAVOLIN_SAMPLE_BOOK_DIR}
+  TIMEOUT 90)
+set_tests_properties(app.ui.sample_book PROPERTIES SKIP_RETURN_CODE 77)

@@ -212,9 +212,14 @@ void DrawResultRow(const DRAWITEMSTRUCT* drawItem, FrameState* frame) {
     SearchHit& hit = hits[drawItem->itemID];
     EnsureRowHeading(hit);
     HDC dc = drawItem->hDC;
-    const int maxWidth = frame->model.charWidth;
     const bool severalBooks = CountSelected(frame->bookSelection) > 1;
+    const int maxWidth = frame->model.charWidth;
+    const int oldHeadingWidth = frame->listHeadingWidth;
     frame->listHeadingWidth = std::max(frame->listHeadingWidth, HeadingWidth(hit, maxWidth));
+    // The title column moved right: rows drawn before must follow it.
+    if (severalBooks && frame->listHeadingWidth > oldHeadingWidth && oldHeadingWidth > 0) {
+        ::InvalidateRect(drawItem->hwndItem, nullptr, FALSE);
+    }
     const char* title = hit.subbook ? hit.subbook->title : "";
     if (severalBooks) {
         frame->listTitleWidth = std::max(frame->listTitleWidth, int(strlen(title)) * maxWidth / 2);

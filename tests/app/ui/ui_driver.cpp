@@ -962,6 +962,36 @@ void SelectWordAndSearch() {
     Shot(L"all-selected");
 }
 
+// The bundled sample book (made by the native build): its directory is the
+// third argument; without it the case is skipped (exit code 77).
+std::wstring g_sampleBook;
+const std::wstring kSampleEJ = L"Ｔａｖｏｌｉｎ　サンプル英和辞典";
+const std::wstring kSampleJE = L"Ｔａｖｏｌｉｎ　サンプル和英辞典";
+
+void SampleBook() {
+    std::wstring dir = g_sampleBook;
+    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    UseBooks({dir});
+    SetString(L"書籍", kSampleEJ + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Check(MenuItem(v.frame, IDM_BOOK2).state != 0xFFFFFFFFu, "both subbooks in the books menu");
+    Search(v.frame, L"apple");
+    Check(WaitEntry(v.frame, L"バラ科の果樹"), "apple: the entry with gaiji, a picture mark and references");
+    Shot(L"apple");
+    Command(v.frame, IDM_SRCH_FORWARD);
+    Command(v.frame, IDM_BOOK2);
+    Search(v.frame, L"じしょ");
+    Check(WaitUntil([&] { return Rows(v.frame) >= 2; }), "forward search in the second subbook lists several entries");
+    Shot(L"list");
+    Command(v.frame, IDM_MULTI_BOOK);
+    Command(v.frame, IDM_BOOK1);
+    Check(WaitUntil([&] { return Checked(v.frame, IDM_BOOK1) && Checked(v.frame, IDM_BOOK2); }), "both subbooks selected");
+    Search(v.frame, L"a");
+    Check(WaitUntil([&] { return Rows(v.frame) >= 2; }), "a search over both subbooks");
+    Shot(L"two-books");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -986,6 +1016,7 @@ const NamedCase kCases[] = {
     {L"reference", FollowReferenceAndBack},
     {L"update_books", UpdateBooksWhileRunning},
     {L"selection", SelectWordAndSearch},
+    {L"sample_book", SampleBook},
 };
 
 }  // namespace
@@ -997,6 +1028,13 @@ int wmain(int argc, wchar_t** argv) {
     }
     g_viewer = argv[1];
     g_case = argv[2];
+    if (g_case == L"sample_book") {
+        g_sampleBook = argc > 3 ? argv[3] : L"";
+        if (g_sampleBook.empty() || ::GetFileAttributesW((g_sampleBook + L"\\CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
+            std::printf("sample_book: skipped, no sample book built\n");
+            return 77;
+        }
+    }
     for (const NamedCase& c : kCases) {
         if (g_case == c.name) {
             c.run();
