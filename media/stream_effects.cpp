@@ -30,6 +30,15 @@ const uint8_t kBlockOrder[64][2] = {
     {3, 5}, {4, 5}, {5, 5}, {5, 4}, {5, 3}, {5, 2}, {4, 2}, {3, 2}, {3, 3}, {3, 4}, {4, 4}, {4, 3},
 };
 
+std::vector<uint8_t> DitherPatternBitmap(int pattern, int width, int height) {
+    if (pattern < 0 || pattern >= kDitherPatternCount || width <= 0 || height <= 0) return {};
+    size_t stride = (size_t(width) + 31) / 32 * 4;
+    std::vector<uint8_t> bits(stride * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::fill_n(bits.begin() + std::ptrdiff_t(size_t(y) * stride), stride, kDitherPatterns[pattern][y % 8]);
+    return bits;
+}
+
 namespace {
 
 // extent * t / d in 64 bits, the whole extent once t reaches d (or d is 0).

@@ -11,6 +11,9 @@
 constexpr int kDitherPatternCount = 17;
 // Row y of pattern i repeats kDitherPatterns[i][y mod 8]; a set bit selects the new picture.
 extern const uint8_t kDitherPatterns[kDitherPatternCount][8];
+// The bits of pattern i as a monochrome bitmap of width x height: rows padded
+// to 32 bits, top row first, row y repeating kDitherPatterns[i][y mod 8].
+std::vector<uint8_t> DitherPatternBitmap(int pattern, int width, int height);
 // 64 cells (column, row) of an 8 x 8 grid.
 extern const uint8_t kMosaicOrder[64][2];
 // 64 blocks (a, b), a spiral from the outer ring inward.

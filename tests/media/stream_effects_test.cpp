@@ -64,6 +64,12 @@ TEST(StreamEffects, DitherAndFadePatterns) {
     // pattern 8 is a checkerboard, pattern 16 selects everything
     EXPECT_EQ(kDitherPatterns[8][0] ^ kDitherPatterns[8][1], 0xFF);
     for (uint8_t row : kDitherPatterns[16]) EXPECT_EQ(row, 0xFF);
+    std::vector<uint8_t> bits = DitherPatternBitmap(3, 40, 10);  // 40 dots: 8 bytes a row
+    ASSERT_EQ(bits.size(), 80u);
+    EXPECT_EQ(bits[8 * 1 + 7], 0xAA);   // row 1, last byte
+    EXPECT_EQ(bits[8 * 3], 0x88);       // row 3
+    EXPECT_EQ(bits[8 * 9], 0xAA);       // row 9 repeats row 1
+    EXPECT_TRUE(DitherPatternBitmap(17, 8, 8).empty());
 }
 
 TEST(StreamEffects, WipeDrawsOnlyTheNewBandFromEachEdge) {
