@@ -1,6 +1,7 @@
 #include "cli/render.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "cli/encoding.h"
 #include "cli/gaiji_map.h"
@@ -13,7 +14,7 @@ constexpr uint16_t kSjisDownArrow = 0x81AB;   // ↓
 
 // Full-width forms inside narrow runs stand for ASCII (books store ASCII
 // that way); give the terminal the ASCII character.
-bool NarrowAscii(const std::string& utf8, std::string* out) {
+bool NarrowAscii(const std::string& utf8, char* out) {
     if (utf8.size() != 3) return false;
     uint32_t cp = (uint32_t(uint8_t(utf8[0]) & 0x0F) << 12) | (uint32_t(uint8_t(utf8[1]) & 0x3F) << 6) |
                   (uint8_t(utf8[2]) & 0x3F);
@@ -25,7 +26,7 @@ bool NarrowAscii(const std::string& utf8, std::string* out) {
     else if (cp == 0x2010 || cp == 0x2212) c = '-';
     else if (cp == 0xFFE5) c = '\\';
     if (!c) return false;
-    *out += c;
+    *out = c;
     return true;
 }
 
@@ -121,7 +122,8 @@ private:
                     out_ += ' ';
                 }
             } else if (c >= 0x20 && c < 0x7F) {
-                Text(item, std::string(1, char(c)));
+                char ascii = char(c);
+                Text(item, std::string_view(&ascii, 1));
             }
             // Placeholders of empty media marks print nothing: the mark does.
             return;
@@ -129,21 +131,26 @@ private:
         if (item.IsGaiji()) {
             bool narrow = (item.attributes.charFormat & 3) != 0;
             const std::string* mapped = options_.gaijiMap ? options_.gaijiMap->Find(narrow, item.Code()) : nullptr;
-            Text(item, mapped ? *mapped : std::string("{") + (narrow ? "n:" : "w:") + Hex4(item.Code()) + "}");
+            if (mapped) {
+                Text(item, *mapped);
+            } else {
+                std::string placeholder = std::string("{") + (narrow ? "n:" : "w:") + Hex4(item.Code()) + "}";
+                Text(item, placeholder);
+            }
             return;
         }
         uint16_t code = item.Code();
         if (arrowPending_ && (code == kSjisRightArrow || code == kSjisDownArrow)) arrowPending_ = false;
         const std::string& utf8 = SjisCharToUtf8(item.code[0], item.code[1]);
-        std::string piece;
-        if ((item.attributes.charFormat & kFormatSizeMask) == kSizeNarrow && NarrowAscii(utf8, &piece)) {
-            Text(item, piece);
+        char ascii = 0;
+        if ((item.attributes.charFormat & kFormatSizeMask) == kSizeNarrow && NarrowAscii(utf8, &ascii)) {
+            Text(item, std::string_view(&ascii, 1));
         } else {
-            Text(item, utf8.empty() ? std::string("\xEF\xBF\xBD") : utf8);
+            Text(item, utf8.empty() ? std::string_view("\xEF\xBF\xBD") : std::string_view(utf8));
         }
     }
 
-    void Text(const DisplayItem& item, const std::string& piece) {
+    void Text(const DisplayItem& item, std::string_view piece) {
         StartLine();
         if (options_.markup) {
             unsigned bits = TagBits(item.attributes);
