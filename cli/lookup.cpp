@@ -135,11 +135,13 @@ size_t LookUpWord(const LookupContext& c, const std::string& word) {
     hits = ApplySearchLimit(std::move(hits), c.options->limit);
     if (!hits) return 0;
 
-    // Headings are read per run of hits from one subbook, in one pass each.
+    // Headings are read per run of hits from one subbook, a bounded number
+    // at a time so that a huge list does not hold all its headings at once.
+    constexpr size_t kHeadingsPerRead = 256;
     size_t n = hits->size();
     for (size_t start = 0; start < n;) {
         size_t end = start + 1;
-        while (end < n && (*hits)[end].subbook == (*hits)[start].subbook) ++end;
+        while (end < n && end - start < kHeadingsPerRead && (*hits)[end].subbook == (*hits)[start].subbook) ++end;
         DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start));
         for (size_t i = start; i < end; ++i) {
             const DecodedText* decoded = headings ? &headings[i - start] : nullptr;
