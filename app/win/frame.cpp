@@ -49,6 +49,11 @@ bool LoadRememberedRect() {
     int top = ReadBigEndian(buffer), bottom = ReadBigEndian(buffer + 4);
     int left = ReadBigEndian(buffer + 8), right = ReadBigEndian(buffer + 12);
     if (right <= left || bottom <= top) return false;  // a rectangle without size counts as absent
+    // A rectangle wholly off the screens (a changed display) is not used.
+    const int screenLeft = ::GetSystemMetrics(SM_XVIRTUALSCREEN), screenTop = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int screenRight = screenLeft + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int screenBottom = screenTop + ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (right <= screenLeft || left >= screenRight || bottom <= screenTop || top >= screenBottom) return false;
     Geometry& g = Remembered();
     g.left = left;
     g.top = top;

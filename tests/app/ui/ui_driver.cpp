@@ -222,7 +222,7 @@ DWORD WINAPI ProbeThread(void* parameter) {
                                    nullptr);
     ::SetWindowLongPtrW(reply, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(q));
     HMODULE probe = ::LoadLibraryW(L"tavolin_menu_probe.dll");
-    auto proc = probe ? reinterpret_cast<HOOKPROC>(::GetProcAddress(probe, "ProbeGetMsg")) : nullptr;
+    auto proc = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMsg"))) : nullptr;
     DWORD thread = ::GetWindowThreadProcessId(q->frame, nullptr);
     HHOOK hook = proc ? ::SetWindowsHookExW(WH_GETMESSAGE, proc, probe, thread) : nullptr;
     if (hook) {
@@ -280,7 +280,8 @@ void Shot(const std::wstring& state) {
         if (c == L'\\') c = L'/';
     }
     std::wstring command = L"/usr/bin/import -window root " + unixPath;
-    STARTUPINFOW si = {sizeof si};
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
     if (pi.hProcess) ::CloseHandle(pi.hProcess);
@@ -307,7 +308,8 @@ struct Viewer {
 
     bool Start(bool expectFrame = true) {
         std::wstring command = L"\"" + g_viewer + L"\"";
-        STARTUPINFOW si = {sizeof si};
+        STARTUPINFOW si = {};
+    si.cb = sizeof si;
         if (!::CreateProcessW(g_viewer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                               &pi)) {
             Check(false, "viewer starts");
@@ -402,8 +404,14 @@ void OneHit() {
     Viewer v;
     if (!v.Start()) return;
     Shot(L"empty");
+    RECT r;
+    ::GetWindowRect(v.frame, &r);
+    Check(r.left == 0 && r.top == 0 && r.right == 400 && r.bottom < 120,
+          "without a saved rectangle: at (0, 0), 400 wide, only the search bar");
     Search(v.frame, L"ラーメン");
     Check(WaitEntry(v.frame, L"中華風のめん料理"), "the entry is shown");
+    ::GetWindowRect(v.frame, &r);
+    CheckEq(int(r.bottom - r.top), 460, "the first entry grows the frame to 460 pixels");
     Check(List(v.frame) == nullptr, "no result list for a single hit");
     CheckEq(Text(v.frame), std::wstring(L"ラーメン " + kFeaturesTitle), "frame title: heading and book");
     Shot(L"entry");
@@ -533,6 +541,8 @@ void NewWindowMode() {
     Check(GetDword(L"ウインドウ生成タイプ", &mode) && mode == 40057, "mode stored as 40057");
     Search(v.frame, L"はし");  // the empty first frame shows the list itself
     Check(WaitRows(v.frame, 3), "list in the first frame");
+    // A frame with content gives its size to the frames created after it.
+    ::SetWindowPos(v.frame, nullptr, 0, 0, 520, 410, SWP_NOMOVE | SWP_NOZORDER);
     for (int row = 1; row <= 2; ++row) {
         ::SendMessageW(List(v.frame), LB_SETCURSEL, WPARAM(row), 0);
         ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_RESULT_LIST, LBN_DBLCLK), LPARAM(List(v.frame)));
@@ -548,6 +558,11 @@ void NewWindowMode() {
         }
         return selected[1] == 1 && selected[2] == 2;
     });
+    for (HWND f : Frames()) {
+        RECT r;
+        ::GetWindowRect(f, &r);
+        Check(r.right - r.left == 520 && r.bottom - r.top == 410, "every frame has the remembered size");
+    }
     Check(selected[1] == 1 && selected[2] == 2,
           "each new frame shows the list with its own row selected (rows 0/1/2 selected in " +
               std::to_string(selected[0]) + "/" + std::to_string(selected[1]) + "/" + std::to_string(selected[2]) +
@@ -829,7 +844,8 @@ void TypingInTheSearchBox() {
     ::SetForegroundWindow(v.frame);
     HWND edit = Edit(v.frame);
     Check(WaitUntil([&] {
-        GUITHREADINFO info = {sizeof info};
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
         ::GetGUIThreadInfo(::GetWindowThreadProcessId(v.frame, nullptr), &info);
         return info.hwndFocus == edit;
     }), "the search box has the focus");
