@@ -1008,6 +1008,48 @@ void SampleBook() {
     Shot(L"two-books");
 }
 
+HWND WaitDriveDialog() {
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+        dialog = ::FindWindowW(L"#32770", L"CD-ROMドライブ設定 - Tavolin -");
+        return dialog && ::IsWindowVisible(dialog);
+    });
+    return dialog;
+}
+
+void DriveDialogAtStart() {
+    UseFeatures();
+    SetDword(L"selbookdlg_show", 1);
+    Viewer v;
+    v.Start(false);
+    HWND dialog = WaitDriveDialog();
+    Check(dialog != nullptr, "the drive dialog comes before discovery");
+    Check(::FindWindowW(L"ZODIZER_AZIVU", nullptr) == nullptr, "no frame yet");
+    if (!dialog) return;
+    HWND list = ::GetDlgItem(dialog, IDC_DRIVE_LIST);
+    CheckEq(int(::SendMessageW(list, LB_GETCOUNT, 0, 0)), 1, "the listed directory");
+    wchar_t line[512] = {};
+    ::SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    CheckEq(std::wstring(line), BookDir(L"features") + L"Catalogs", "shown as directory + Catalogs");
+    Check(::IsDlgButtonChecked(dialog, IDC_DRIVE_SHOW_AT_START) == BST_CHECKED, "show-at-start checked");
+    Check(::IsDlgButtonChecked(dialog, IDC_DRIVE_LOAD_PATHS) == BST_CHECKED, "load-paths checked");
+    // A check box takes effect at once; list edits only with OK.
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DRIVE_SHOW_AT_START, BN_CLICKED),
+                   LPARAM(::GetDlgItem(dialog, IDC_DRIVE_SHOW_AT_START)));
+    DWORD show = 1;
+    Check(GetDword(L"selbookdlg_show", &show) && show == 0, "unchecking writes 0 at once");
+    ::SendMessageW(list, LB_SETCARETINDEX, 0, 0);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DRIVE_DELETE, BN_CLICKED),
+                   LPARAM(::GetDlgItem(dialog, IDC_DRIVE_DELETE)));
+    CheckEq(int(::SendMessageW(list, LB_GETCOUNT, 0, 0)), 0, "delete removes the line");
+    ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    HWND frame = nullptr;
+    Check(WaitUntil([&] { return (frame = ::FindWindowW(L"ZODIZER_AZIVU", nullptr)) != nullptr; }),
+          "closing the dialog goes on with discovery");
+    CheckEq(GetString(L"test_drives"), BookDir(L"features"), "the list edit was not saved");
+    v.frame = frame;
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -1032,6 +1074,7 @@ const NamedCase kCases[] = {
     {L"reference", FollowReferenceAndBack},
     {L"update_books", UpdateBooksWhileRunning},
     {L"selection", SelectWordAndSearch},
+    {L"drive_dialog", DriveDialogAtStart},
     {L"sample_book", SampleBook},
 };
 
