@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "wordflex/tables.h"
 
@@ -36,6 +39,40 @@ void CollectIrregular(const char* word, const InflectionBlock* block, BaseFormLi
                 break;
             }
         }
+    }
+}
+
+// The library's irregular table by form: for each form string, the keys of
+// the rows that hold it, in table order, each row once. A lookup then costs a
+// hash instead of a walk over every row.
+using IrregularIndex = std::unordered_map<std::string_view, std::vector<const char*>>;
+
+IrregularIndex BuildIrregularIndex(const InflectionBlock* block) {
+    IrregularIndex index;
+    for (; block != nullptr; block = block->next) {
+        const unsigned slots = FormsPerRow(*block);
+        for (const InflectionRow* row = block->rows; row != nullptr; row = row->next) {
+            if (row->key == nullptr || row->forms == nullptr) continue;
+            for (unsigned i = 0; i < slots; ++i) {
+                const char* form = row->forms[i].text;
+                if (form == nullptr) continue;
+                std::vector<const char*>& keys = index[std::string_view(form)];
+                bool sameRow = false;
+                for (unsigned k = 0; k < i && !sameRow; ++k)
+                    sameRow = row->forms[k].text != nullptr && std::strcmp(row->forms[k].text, form) == 0;
+                if (!sameRow) keys.push_back(row->key);
+            }
+        }
+    }
+    return index;
+}
+
+void CollectIrregularIndexed(const char* word, const IrregularIndex& index, BaseFormList& candidates) {
+    auto found = index.find(std::string_view(word));
+    if (found == index.end()) return;
+    for (const char* key : found->second) {
+        candidates.emplace_back(key);
+        if (candidates.size() == kMaxIrregularCandidates) return;
     }
 }
 
@@ -116,7 +153,18 @@ std::unique_ptr<BaseFormList> BaseFormsFromTables(const char* word,
 }
 
 std::unique_ptr<BaseFormList> BaseForms(const char* word) {
-    return BaseFormsFromTables(word, LibraryIrregularTable(), LibraryRuleTable());
+    if (word == nullptr) return nullptr;
+    try {
+        static const IrregularIndex index = BuildIrregularIndex(LibraryIrregularTable());
+        auto candidates = std::make_unique<BaseFormList>();
+        CollectIrregularIndexed(word, index, *candidates);
+        if (candidates->empty()) CollectByRules(word, LibraryRuleTable(), *candidates);
+        KeepLastOccurrences(*candidates);
+        if (candidates->empty()) return nullptr;
+        return candidates;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void FreeBaseForms(std::unique_ptr<BaseFormList>& list) { list.reset(); }

@@ -119,3 +119,22 @@ TEST(BaseForms, RuleConditions) {
 }
 
 }  // namespace
+
+// The library lookup goes through an index of the irregular table; it must
+// give exactly what a walk over the tables gives, for every form they hold.
+TEST(BaseForms, IndexedLookupAgreesWithTheTableWalk) {
+    const InflectionBlock* irregular = GetEITBL();
+    const InflectionBlock* rules = GetERTBL();
+    std::vector<std::string> words = {"running", "Running", "cats", "xyzzy", "", "went", "better"};
+    for (const InflectionBlock* block = irregular; block; block = block->next)
+        for (const InflectionRow* row = block->rows; row; row = row->next)
+            for (unsigned i = 0; row->forms && i < (block->formCount & 0xFFu); ++i)
+                if (row->forms[i].text) words.emplace_back(row->forms[i].text);
+    ASSERT_GT(words.size(), 2000u);
+    for (const std::string& word : words) {
+        auto indexed = BaseForms(word.c_str());
+        auto walked = BaseFormsFromTables(word.c_str(), irregular, rules);
+        ASSERT_EQ(indexed == nullptr, walked == nullptr) << word;
+        if (indexed) EXPECT_EQ(*indexed, *walked) << word;
+    }
+}
