@@ -1050,6 +1050,46 @@ void DriveDialogAtStart() {
     v.frame = frame;
 }
 
+void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_BINARY, bytes.data(), DWORD(bytes.size()));
+}
+
+void OddSettings() {
+    UseFeatures();
+    SetString(L"書籍", L"no such book/" + kFeaturesTitle + L"/");
+    SetBinary(L"表示ウィンドウ", {1, 2, 3, 4});                       // too short
+    // Search (40076), an unknown id, a separator, back (40012), and one byte
+    // of a further entry.
+    SetBinary(L"toolbars", {0x8C, 0x9C, 0, 0, 0x39, 0x05, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x4C, 0x9C, 0, 0, 0x8C});
+    SetString(L"keys", std::wstring(300, L'x') + L"/ok/" + std::wstring(3000, L'y'));
+    SetDword(L"検索方法", IDM_SRCH_KEYWORD);  // must not open a dialog at start
+    SetDword(L"divide_type", 7);
+    SetDword(L"検索上限値", 0xFFFFFFFF);      // negative: the built-in limit
+    Viewer v;
+    if (!v.Start()) return;
+    ::Sleep(300);
+    Check(FindBox() == nullptr && ::FindWindowW(L"#32770", nullptr) == nullptr, "no dialog or message at start");
+    Check(Checked(v.frame, IDM_SRCH_NORMAL), "a stored keyword method falls back to normal search");
+    Check(Checked(v.frame, IDM_BOOK1), "an unknown title is skipped, the known one selected");
+    RECT r;
+    ::GetWindowRect(v.frame, &r);
+    Check(r.left == 0 && r.top == 0 && r.right == 400, "a short rectangle counts as absent");
+    HWND toolbar = Toolbar(v.frame);
+    // The partial last entry reads as 0x0000008C: not a command, skipped.
+    CheckEq(int(::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0)), 3, "only the known buttons and the separator");
+    Check(::SendMessageW(toolbar, TB_COMMANDTOINDEX, IDM_BACK, 0) == 2, "back after the separator");
+    HWND combo = Combo(v.frame);
+    CheckEq(int(::SendMessageW(combo, CB_GETCOUNT, 0, 0)), 1, "over-long stored words are dropped");
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3), "searching works");
+    Check(WaitUntil([&] {
+        RECT l, p;
+        ::GetWindowRect(List(v.frame), &l);
+        ::GetWindowRect(Pane(v.frame), &p);
+        return p.top >= l.bottom;
+    }), "divide_type 7 reads as stacked");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -1075,6 +1115,7 @@ const NamedCase kCases[] = {
     {L"update_books", UpdateBooksWhileRunning},
     {L"selection", SelectWordAndSearch},
     {L"drive_dialog", DriveDialogAtStart},
+    {L"odd_settings", OddSettings},
     {L"sample_book", SampleBook},
 };
 
