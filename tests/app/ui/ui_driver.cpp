@@ -1090,6 +1090,23 @@ void OddSettings() {
     }), "divide_type 7 reads as stacked");
 }
 
+// Windows 98 brings frames forward by minimising and restoring them.
+void Windows98() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    const wchar_t version[] = L"win98";
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\tavolin.exe", L"Version", REG_SZ, version,
+                      sizeof version);
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"zzzz");
+    CheckEq(AnswerBox(), kFeaturesTitle + L"に、「zzzz」はありませんでした。", "the not-found message");
+    Check(!::IsIconic(v.frame), "the frame is restored after the message");
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3) && WaitEntry(v.frame, L"川や谷"), "list and entry");
+    Check(!::IsIconic(v.frame), "and not left minimised");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -1116,6 +1133,7 @@ const NamedCase kCases[] = {
     {L"selection", SelectWordAndSearch},
     {L"drive_dialog", DriveDialogAtStart},
     {L"odd_settings", OddSettings},
+    {L"windows98", Windows98},
     {L"sample_book", SampleBook},
 };
 
