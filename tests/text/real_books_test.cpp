@@ -1,6 +1,7 @@
 // The text reader and the page scanner on the real books: entry text as a
 // reader expects it, references that reach the entries they name, previous
 // and next texts through whole books.
+#include <cstdint>
 #include <map>
 
 #include "tests/support/test_support.h"
@@ -12,11 +13,12 @@ const IndexEntry* Area(Subbook* s) { return FindIndexEntry(s, kIndexText); }
 uint32_t AreaStart(Subbook* s) { return (Area(s)->startPage - 1) * kBlockSize; }
 uint32_t AreaEnd(Subbook* s) { return (Area(s)->startPage + Area(s)->pageCount - 1) * kBlockSize; }
 
-// Start positions of all texts of a subbook, following nextPosition.
-std::vector<uint32_t> WalkTexts(Subbook* s) {
+// Start positions of the texts of a subbook (all, or the first `limit`),
+// following nextPosition.
+std::vector<uint32_t> WalkTexts(Subbook* s, size_t limit = SIZE_MAX) {
     std::vector<uint32_t> starts;
     uint32_t pos = AreaStart(s);
-    while (pos < AreaEnd(s)) {
+    while (pos < AreaEnd(s) && starts.size() < limit) {
         SearchHit hit;
         DecodedTextPtr text = ReadAt(s, pos, hit);
         if (!text) {
@@ -250,7 +252,8 @@ TEST(SmallBooks, EveryTextReadsAndFindsItsNeighbours) {
 }
 
 // The full dictionaries (when built): every text reads, and the previous text
-// of every seventh one is the text before it.
+// of every seventh one is the text before it. Under Wine, where every read
+// opens the file through the emulated file system, the first 20000 texts.
 TEST(FullBooks, TextsReadAndFindTheirPreviousTexts) {
     int booksChecked = 0;
     for (const char* name : {"edict", "gcide"}) {
@@ -259,8 +262,13 @@ TEST(FullBooks, TextsReadAndFindTheirPreviousTexts) {
         LoadedBook book = LoadBook(dir);
         ASSERT_FALSE(book.subbooks.empty()) << name;
         Subbook* s = book.subbooks.front().get();
+#ifdef _WIN32
+        std::vector<uint32_t> starts = WalkTexts(s, 20000);
+        EXPECT_EQ(starts.size(), 20000u) << name;
+#else
         std::vector<uint32_t> starts = WalkTexts(s);
         EXPECT_GT(starts.size(), 100000u) << name;
+#endif
         int mismatches = 0;
         BookFile file = OpenTextFile(s);
         for (size_t i = 1; i < starts.size(); i += 7) {
