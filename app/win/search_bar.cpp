@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -90,7 +91,9 @@ LRESULT CALLBACK CounterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             ::ReleaseDC(hwnd, dc);
             const int width = int(g_counter.text.size()) * (metrics.tmMaxCharWidth / 2);
             const int x = short(HIWORD(lParam)), y = short(LOWORD(lParam));
-            ::SetWindowPos(hwnd, HWND_TOPMOST, x - width, y, width + 2, metrics.tmHeight + 2,
+            // Left of the list, but kept on the screen when the list touches its edge.
+            const int left = std::max(int(::GetSystemMetrics(SM_XVIRTUALSCREEN)), x - width);
+            ::SetWindowPos(hwnd, HWND_TOPMOST, left, y, width + 2, metrics.tmHeight + 2,
                            SWP_NOACTIVATE | SWP_SHOWWINDOW);
             g_counter.visible = true;
             ::InvalidateRect(hwnd, nullptr, TRUE);
