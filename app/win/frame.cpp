@@ -663,7 +663,8 @@ LRESULT CALLBACK FrameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         DispatchCommand(frame, wParam, lParam);
         return 0;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == (IDM_RBUTTON_SEARCH & 0xFFF0) && LOWORD(wParam) == IDM_RBUTTON_SEARCH) {
+        // The system keeps the low four bits of wParam for itself.
+        if ((wParam & 0xFFF0) == (IDM_RBUTTON_SEARCH & 0xFFF0)) {
             DispatchCommand(frame, IDM_RBUTTON_SEARCH, 0);
             return 0;
         }

@@ -995,6 +995,12 @@ void SampleBook() {
     Search(v.frame, L"apple");
     Check(WaitEntry(v.frame, L"バラ科の果樹"), "apple: the entry with gaiji, a picture mark and references");
     Shot(L"apple");
+    // This subbook has a cross index: the method is offered and finds entries.
+    Check(!Grayed(v.frame, IDM_SRCH_CROSS), "cross search enabled");
+    Command(v.frame, IDM_SRCH_CROSS);
+    Search(v.frame, L"果物");
+    Check(WaitUntil([&] { return Rows(v.frame) >= 4; }), "cross search lists the fruits");
+    CheckEq(Row(v.frame, 0), std::wstring(L"ａｐｐｌｅ"), "first fruit");
     Command(v.frame, IDM_SRCH_FORWARD);
     Command(v.frame, IDM_BOOK2);
     Search(v.frame, L"じしょ");
