@@ -55,17 +55,24 @@ TextEncoder& TextEncoder::Word(uint16_t word) {
 
 TextEncoder& TextEncoder::Text(const std::string& sjis) {
     // Walk the Shift JIS input so that ASCII and pairs are told apart.
+    bool inNarrow = false;
     for (size_t i = 0; i < sjis.size(); ++i) {
         uint8_t s1 = uint8_t(sjis[i]);
         bool lead = (s1 >= 0x81 && s1 <= 0x9F) || (s1 >= 0xE0 && s1 <= 0xFC);
+        bool ascii = !lead && s1 >= 0x20 && s1 < 0x7F;
+        if (narrowAscii_ && ascii != inNarrow) {
+            Word(ascii ? 0x1F04 : 0x1F05);
+            inNarrow = ascii;
+        }
         if (lead && i + 1 < sjis.size()) {
             std::string pair = SjisToJis(sjis.substr(i, 2));
             Word(uint16_t((uint8_t(pair[0]) << 8) | uint8_t(pair[1])));
             ++i;
-        } else if (s1 >= 0x20 && s1 < 0x7F) {
+        } else if (ascii) {
             Word(FullWidthJis(s1));
         }
     }
+    if (inNarrow) Word(0x1F05);
     return *this;
 }
 

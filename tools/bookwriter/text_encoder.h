@@ -32,6 +32,12 @@ public:
     // Shift JIS characters as JIS X 0208 words; printable ASCII becomes its
     // full-width form.
     TextEncoder& Text(const std::string& sjis);
+    // With it on, Text() puts runs of ASCII inside narrow marks, as book
+    // makers store Latin text (full-width codes shown half-width).
+    TextEncoder& NarrowAscii(bool on) {
+        narrowAscii_ = on;
+        return *this;
+    }
     TextEncoder& Word(uint16_t word);     // any word as it stands
     TextEncoder& Gaiji(uint16_t code);    // an external character (0xA121...)
     TextEncoder& Bcd(int value);          // an operand word
@@ -85,6 +91,7 @@ public:
 
 private:
     Bytes bytes_;
+    bool narrowAscii_ = false;
 };
 
 }  // namespace bookwriter

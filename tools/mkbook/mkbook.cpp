@@ -318,6 +318,7 @@ private:
 
     TextEncoder EncodeEntry(const Entry& entry) {
         TextEncoder text;
+        text.NarrowAscii(true);
         text.BeginEntry(1, Sjis(entry.heading));
         text.Indent(2);
         for (const std::string& line : entry.body) {
@@ -355,6 +356,7 @@ private:
     void AddSection(const std::vector<std::string>& lines, uint8_t indexId) {
         if (lines.empty()) return;
         TextEncoder text;
+        text.NarrowAscii(true);
         for (const std::string& line : lines) {
             EncodeLine(text, line, 0);
             text.Newline();
