@@ -635,7 +635,7 @@ LRESULT CALLBACK FrameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             frame->activatedAt = ::GetTickCount();
             if (HWND edit = SearchEdit(frame)) frame->hwndLastFocus = edit;
         }
-        return 0;
+        break;  // the default handling gives the frame the focus, which passes it on
     case WM_SETFOCUS:
         if (frame->hwndLastFocus && ::IsWindow(frame->hwndLastFocus)) ::SetFocus(frame->hwndLastFocus);
         RefreshMenus(frame);

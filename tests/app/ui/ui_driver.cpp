@@ -868,6 +868,28 @@ void TypingInTheSearchBox() {
     ::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
     Check(WaitTitle(v.frame, L"apple"), "typing apple and Enter shows the entry");
     CheckEq(Text(edit), std::wstring(L"apple"), "Enter adds no line break to the word");
+    // Tab in the search box moves to the entry. (Activating a frame puts the
+    // focus into its search box.)
+    ::ShowWindow(v.frame, SW_MINIMIZE);
+    ::ShowWindow(v.frame, SW_RESTORE);
+    ::SetForegroundWindow(v.frame);
+    WaitUntil([&] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(v.frame, nullptr), &info);
+        return info.hwndFocus == edit;
+    }) ? void() : Check(false, "the search box got the focus back");
+    INPUT tab[2] = {};
+    tab[0].type = tab[1].type = INPUT_KEYBOARD;
+    tab[0].ki.wVk = tab[1].ki.wVk = VK_TAB;
+    tab[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, tab, sizeof(INPUT));
+    Check(WaitUntil([&] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(v.frame, nullptr), &info);
+        return info.hwndFocus == Pane(v.frame);
+    }), "Tab moves the focus to the entry pane");
 }
 
 
