@@ -630,16 +630,22 @@ void SerialView() {
     const std::wstring first = Entry(v.frame);
     Check(Contains(first, L"apple"), "the pane already runs on into the following entries");
     HWND pane = Pane(v.frame);
-    const DWORD scrollStart = ::GetTickCount();
-    for (int i = 0; i < 60; ++i) ::PostMessageW(pane, WM_VSCROLL, SB_LINEDOWN, 0);
-    // Far down, the texts above the view are dropped and later ones read.
-    Check(WaitUntil([&] { return Entry(v.frame).rfind(L"りんご", 0) != 0; }, 20000), "scrolling far drops the first texts");
-    std::printf("the drop was seen after %lu ms\n", ::GetTickCount() - scrollStart);
+    // Scroll as a user would, with the pane repainted in between: a text
+    // drawn in the last paint is never dropped.
+    auto scroll = [&](int code, const std::function<bool()>& until) {
+        for (int i = 0; i < 400 && !until(); ++i) {
+            ::SendMessageTimeoutW(pane, WM_VSCROLL, code, 0, SMTO_ABORTIFHUNG, 3000, nullptr);
+            ::RedrawWindow(pane, nullptr, nullptr, RDW_UPDATENOW);
+            ::Sleep(5);
+        }
+        return until();
+    };
+    auto startsWithFirst = [&] { return Entry(v.frame).rfind(L"りんご", 0) == 0; };
+    Check(scroll(SB_LINEDOWN, [&] { return !startsWithFirst(); }), "scrolling far drops the first texts");
     Check(Contains(Entry(v.frame), L"ピアノ"), "and reads further entries");
     ::Sleep(1500);
     Shot(L"scrolled");
-    for (int i = 0; i < 30; ++i) ::PostMessageW(pane, WM_VSCROLL, SB_PAGEUP, 0);
-    Check(WaitUntil([&] { return Entry(v.frame).rfind(L"りんご", 0) == 0; }, 20000), "scrolling back reads them again");
+    Check(scroll(SB_PAGEUP, startsWithFirst), "scrolling back reads them again");
     Command(v.frame, IDM_SERIAL_VIEW);
     DWORD stored = 1;
     Check(WaitUntil([&] { return GetDword(L"serial_view", &stored) && stored == 0; }), "serial_view written as 0");
