@@ -643,7 +643,6 @@ void SerialView() {
     auto startsWithFirst = [&] { return Entry(v.frame).rfind(L"りんご", 0) == 0; };
     Check(scroll(SB_LINEDOWN, [&] { return !startsWithFirst(); }), "scrolling far drops the first texts");
     Check(Contains(Entry(v.frame), L"ピアノ"), "and reads further entries");
-    ::Sleep(1500);
     Shot(L"scrolled");
     Check(scroll(SB_PAGEUP, startsWithFirst), "scrolling back reads them again");
     Command(v.frame, IDM_SERIAL_VIEW);
