@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -56,17 +57,29 @@ std::string FindNoCase(const std::string& directory, const std::string& name) {
 // time); otherwise it is opened afresh.
 struct OpenFile {
     static constexpr size_t kBlockBytes = 2048;
-    static constexpr size_t kMaxBlocks = 512;  // 1 MB of cached blocks per file
-    struct Block {
+    static constexpr size_t kMaxBlocks = 2048;  // at most 4 MB of cached blocks per file
+    // Blocks are kept in sets of a few slots chosen by the block number, the
+    // least recently used slot of a set giving way; a file of at most
+    // kMaxBlocks blocks has one slot per block. The bytes of the slots are
+    // allocated at once but untouched (so not resident) until a block is read
+    // into them; they never move.
+    static constexpr size_t kWays = 8;
+    struct Slot {
+        uint64_t index = UINT64_MAX;  // UINT64_MAX: unused
+        uint64_t lastUse = 0;
         size_t length = 0;
-        unsigned char bytes[kBlockBytes];
+        const unsigned char* bytes = nullptr;
     };
 
     std::string nativePath;
     int fd = -1;
     struct stat identity {};
     int64_t checkedAt = 0;  // monotonic time of the last identity check
-    std::unordered_map<uint64_t, std::unique_ptr<Block>> blocks;
+    std::unique_ptr<Slot[]> slots;
+    std::unique_ptr<unsigned char[]> slotBytes;
+    size_t sets = 0;
+    size_t ways = 0;
+    uint64_t uses = 0;
 
     ~OpenFile() {
         if (fd >= 0) ::close(fd);
@@ -90,13 +103,38 @@ struct OpenFile {
         return total;
     }
 
-    const Block* GetBlock(uint64_t index) {
-        auto found = blocks.find(index);
-        if (found != blocks.end()) return found->second.get();
-        auto block = std::make_unique<Block>();
-        block->length = ReadAt(block->bytes, kBlockBytes, index * kBlockBytes);
-        if (blocks.size() >= kMaxBlocks) blocks.clear();
-        return blocks.emplace(index, std::move(block)).first->second.get();
+    void AllocateSlots() {
+        const uint64_t fileBlocks = (uint64_t(identity.st_size) + kBlockBytes - 1) / kBlockBytes;
+        if (fileBlocks <= kMaxBlocks) {
+            sets = size_t(fileBlocks ? fileBlocks : 1);
+            ways = 1;
+        } else {
+            sets = kMaxBlocks / kWays;
+            ways = kWays;
+        }
+        slots = std::make_unique<Slot[]>(sets * ways);
+        slotBytes.reset(new unsigned char[sets * ways * kBlockBytes]);
+    }
+
+    const Slot* GetBlock(uint64_t index) {
+        if (!slots) AllocateSlots();
+        const size_t first = size_t(index % sets) * ways;
+        Slot* set = &slots[first];
+        Slot* victim = set;
+        for (size_t i = 0; i < ways; ++i) {
+            Slot& slot = set[i];
+            if (slot.index == index) {
+                slot.lastUse = ++uses;
+                return &slot;
+            }
+            if (slot.lastUse < victim->lastUse) victim = &slot;
+        }
+        unsigned char* bytes = &slotBytes[(first + size_t(victim - set)) * kBlockBytes];
+        victim->index = index;
+        victim->lastUse = ++uses;
+        victim->bytes = bytes;
+        victim->length = ReadAt(bytes, kBlockBytes, index * kBlockBytes);
+        return victim;
     }
 };
 
@@ -117,7 +155,7 @@ public:
         while (total < n) {
             uint64_t index = position_ / OpenFile::kBlockBytes;
             size_t offset = size_t(position_ % OpenFile::kBlockBytes);
-            const OpenFile::Block* block = file_->GetBlock(index);
+            const OpenFile::Slot* block = file_->GetBlock(index);
             if (offset >= block->length) break;
             size_t take = std::min(n - total, block->length - offset);
             std::memcpy(out + total, block->bytes + offset, take);
