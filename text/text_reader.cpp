@@ -147,6 +147,8 @@ public:
         source_ = source;
         bufferPosition_ = position;
         bufferEnd_ = 0;
+        loaded_ = 0;
+        pending_ = false;
         cursor_ = 0;
         buffersRead_ = 0;
         bufferLimit_ = fullMode_ ? kFullBufferLimit : kListBufferLimit;
@@ -177,7 +179,7 @@ public:
 
     // The next word; false at the end of the stream.
     bool ReadWord(uint16_t& w) {
-        if (cursor_ + 2 > bufferEnd_ && !Refill()) return false;
+        if (cursor_ + 2 > loaded_ && !LoadMore()) return false;
         w = uint16_t((buffer_[cursor_] << 8) | buffer_[cursor_ + 1]);
         cursor_ += 2;
         wordBeforeLast_ = lastWord_;
@@ -186,7 +188,7 @@ public:
     }
     // The next word without consuming it.
     bool PeekWord(uint16_t& w) {
-        if (cursor_ + 2 > bufferEnd_ && !Refill()) return false;
+        if (cursor_ + 2 > loaded_ && !LoadMore()) return false;
         w = uint16_t((buffer_[cursor_] << 8) | buffer_[cursor_ + 1]);
         return true;
     }
@@ -194,7 +196,8 @@ public:
     uint32_t NextWordPosition() const { return bufferPosition_ + uint32_t(cursor_); }
 
     // Where the text that follows this one begins.
-    uint32_t NextPosition() const {
+    uint32_t NextPosition() {
+        if (cursor_ + 2 > loaded_) Complete(cursor_ + 2);
         if (cursor_ + 2 <= bufferEnd_ && buffer_[cursor_] == 0 && buffer_[cursor_ + 1] == 0) {
             uint32_t p = NextWordPosition();
             return (p + (kBufferBytes - 1)) / kBufferBytes * kBufferBytes;
@@ -276,12 +279,44 @@ public:
 private:
     // ---- Buffers ----
 
+    // A buffer is the next kBufferBytes of the file (fewer at its end). Its
+    // bytes are read from the file in pieces as the cursor reaches them, so
+    // that a heading does not copy a whole buffer; the reader sees the
+    // buffer as if read at once: bufferEnd_ and endOfFile_ are known once the
+    // bytes up to them are in (a short piece ends the buffer).
+    static constexpr size_t kPieceBytes = 256;
+
     void Fill() {
-        size_t n = file_.Read(buffer_, kBufferBytes);
-        bufferEnd_ = n & ~size_t(1);  // a final odd byte is ignored
+        loaded_ = 0;
+        bufferEnd_ = kBufferBytes;
+        pending_ = true;
         cursor_ = 0;
         ++buffersRead_;
-        if (n < kBufferBytes) endOfFile_ = true;
+        LoadPiece();
+    }
+    // Reads the next piece of the buffer; at a short piece the buffer ends.
+    void LoadPiece() {
+        const size_t want = std::min(kPieceBytes, kBufferBytes - loaded_);
+        const size_t n = file_.Read(buffer_ + loaded_, want);
+        loaded_ += n;
+        if (n < want) {
+            pending_ = false;
+            bufferEnd_ = loaded_ & ~size_t(1);  // a final odd byte is ignored
+            endOfFile_ = true;
+            loaded_ = bufferEnd_;
+        } else if (loaded_ == kBufferBytes) {
+            pending_ = false;
+        }
+    }
+    // Reads pieces until `end` bytes are in or the buffer is complete.
+    void Complete(size_t end) {
+        while (pending_ && loaded_ < end) LoadPiece();
+    }
+    // Makes the word at the cursor readable: the rest of the buffer or the next one.
+    bool LoadMore() {
+        Complete(cursor_ + 2);
+        if (cursor_ + 2 <= loaded_) return true;
+        return Refill();
     }
     bool Refill() {
         if (endOfFile_ || capped_) return false;
@@ -292,7 +327,7 @@ private:
         }
         bufferPosition_ += uint32_t(kBufferBytes);
         Fill();
-        return bufferEnd_ != 0;
+        return loaded_ != 0;
     }
 
     // ---- Items ----
@@ -812,6 +847,8 @@ private:
     SearchHit* source_ = nullptr;
     uint8_t buffer_[kBufferBytes] = {};
     size_t bufferEnd_ = 0;
+    size_t loaded_ = 0;     // bytes of the buffer read so far
+    bool pending_ = false;  // more bytes of the buffer are still to be read
     size_t cursor_ = 0;
     uint32_t bufferPosition_ = 0;
     int buffersRead_ = 0;

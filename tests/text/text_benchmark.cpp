@@ -1,7 +1,9 @@
 // Decoding throughput (MB of text file per second), layout cost and the
 // backward scan on the full books ($TAVOLIN_FULL_BOOKS), or on the small
 // prebuilt ones when the full books are not built.
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +88,35 @@ void DecodeWholeBookInMemory(benchmark::State& state, const char* name, const ch
 
 // Lays out the first 20000 texts of a book, prepared once, at a pane width
 // of 600 pixels (16-pixel characters).
+// Headings of texts spread over the whole book, read in list mode as a
+// result list does (batches of 64): the cost is mostly getting the bytes of
+// each heading, one short run at a scattered place.
+void ReadHeadingsSpread(benchmark::State& state, const char* name, const char* smallName) {
+    BenchBook& b = Book(name, smallName);
+    if (!b.subbook) {
+        state.SkipWithError("book not available");
+        return;
+    }
+    constexpr size_t kHeadings = 4096, kBatch = 64;
+    std::vector<SearchHit> hits;
+    const uint32_t step = std::max<uint32_t>(2, (b.areaEnd - b.areaStart) / kHeadings) & ~1u;
+    for (uint32_t pos = b.areaStart; pos < b.areaEnd && hits.size() < kHeadings; pos += step)
+        hits.push_back(HitAt(b.subbook, pos));
+    int64_t items = 0;
+    for (auto _ : state) {
+        for (size_t first = 0; first < hits.size(); first += kBatch) {
+            const int n = int(std::min(kBatch, hits.size() - first));
+            DecodedText* texts = ReadHeadings(&hits[first], n);
+            if (!texts) continue;
+            for (int i = 0; i < n; ++i) items += texts[i].itemCount;
+            for (int i = 0; i < n; ++i) ReleaseDecodedText(&texts[i]);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(hits.size()));
+    state.counters["items"] = benchmark::Counter(double(items) / double(state.iterations()));
+    state.SetLabel(b.label);
+}
+
 void LayoutTexts(benchmark::State& state, const char* name, const char* smallName) {
     BenchBook& b = Book(name, smallName);
     if (!b.subbook) {
@@ -155,6 +186,8 @@ BENCHMARK_CAPTURE(DecodeWholeBook, edict, "edict", "edict-small")->Unit(benchmar
 BENCHMARK_CAPTURE(DecodeWholeBook, gcide, "gcide", "gcide-small")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(DecodeWholeBookInMemory, edict, "edict", "edict-small")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(DecodeWholeBookInMemory, gcide, "gcide", "gcide-small")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(ReadHeadingsSpread, edict, "edict", "edict-small")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadHeadingsSpread, gcide, "gcide", "gcide-small")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LayoutTexts, edict, "edict", "edict-small")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LayoutTexts, gcide, "gcide", "gcide-small")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScanBackSpread, edict, "edict", "edict-small")->Unit(benchmark::kMillisecond);
