@@ -116,20 +116,29 @@ namespace {
 
 constexpr size_t kMaxEntryKeyCodes = 128;  // a u8 key length holds at most 127 codes
 
-// Codes of a stored key field of `length` bytes; an odd last byte is ignored
-// and a code whose first byte is 0 ends the key. Always 0-terminated.
+// A stored key field of `length` bytes, read as codes: an odd last byte is
+// ignored, at most kMaxEntryKeyCodes codes count, and a code whose first byte
+// is 0 ends the key. The codes are read from the page as they are compared.
 struct EntryKey {
-    uint16_t codes[kMaxEntryKeyCodes + 1];
-    void Decode(const uint8_t* bytes, size_t length) {
-        size_t n = 0;
-        const size_t pairs = std::min(length / 2, kMaxEntryKeyCodes);
-        for (; n < pairs; ++n) {
-            if (bytes[2 * n] == 0) break;
-            codes[n] = DecodeU16(bytes + 2 * n);
-        }
-        codes[n] = 0;
+    const uint8_t* bytes = nullptr;
+    size_t pairs = 0;
+    void Decode(const uint8_t* keyBytes, size_t length) {
+        bytes = keyBytes;
+        pairs = std::min(length / 2, kMaxEntryKeyCodes);
     }
 };
+
+// CompareKeys(a, codes of key, count) without building the codes.
+int CompareEntryKey(const uint16_t* a, const EntryKey& key, size_t count) {
+    if (count == 0) return -2;
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t b = (i < key.pairs && key.bytes[2 * i] != 0) ? DecodeU16(key.bytes + 2 * i) : 0;
+        if (a[i] < b) return -1;
+        if (a[i] > b) return 1;
+        if (a[i] == 0) return 0;  // both ended
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -149,7 +158,7 @@ uint32_t DescendIndex(IndexPageReader& reader, const SearchRequest& request, uin
         while (lo < hi) {
             const size_t mid = (lo + hi) / 2;
             key.Decode(entries + (mid - 1) * stride, entryLength);
-            if (CompareKeys(request.normalKey, key.codes, entryLength) == 1)
+            if (CompareEntryKey(request.normalKey, key, entryLength) == 1)
                 lo = mid + 1;
             else
                 hi = mid;
@@ -188,9 +197,21 @@ void AddHit(std::vector<SearchHit>& buffer, const uint8_t* keyBytes, size_t keyL
 // moves the records into a list of exactly that size.
 HitListPtr CompleteHits(std::vector<SearchHit>& buffer) {
     if (buffer.empty()) return nullptr;
-    std::stable_sort(buffer.begin(), buffer.end(), [](const SearchHit& a, const SearchHit& b) {
-        return a.textPosition < b.textPosition;
-    });
+    // Most lists are short: a stable insertion sort there, without the
+    // merge sort's temporary buffer (the order comes out the same).
+    constexpr size_t kInsertionSortLimit = 32;
+    auto before = [](const SearchHit& a, const SearchHit& b) { return a.textPosition < b.textPosition; };
+    if (buffer.size() <= kInsertionSortLimit) {
+        for (size_t i = 1; i < buffer.size(); ++i) {
+            if (!before(buffer[i], buffer[i - 1])) continue;
+            SearchHit moving = std::move(buffer[i]);
+            size_t j = i;
+            for (; j > 0 && before(moving, buffer[j - 1]); --j) buffer[j] = std::move(buffer[j - 1]);
+            buffer[j] = std::move(moving);
+        }
+    } else {
+        std::stable_sort(buffer.begin(), buffer.end(), before);
+    }
     size_t unique = 0;
     for (size_t i = 0; i < buffer.size(); ++i)
         if (i == 0 || buffer[i].textPosition != buffer[i - 1].textPosition) ++unique;
@@ -270,12 +291,12 @@ struct Keys {
     explicit Keys(const SearchRequest& r, int p)
         : request(r), normalLength(KeyLength(r.normalKey)), jisLength(KeyLength(r.jisKey)),
           keptLength(KeyLength(r.keptKey)), prefix(p) {}
-    bool MatchesNormal(const uint16_t* key, size_t storedLength) const {
-        return CompareKeys(request.normalKey, key, prefix ? normalLength : storedLength) == 0;
+    bool MatchesNormal(const EntryKey& key, size_t storedLength) const {
+        return CompareEntryKey(request.normalKey, key, prefix ? normalLength : storedLength) == 0;
     }
-    bool MatchesRaw(const uint16_t* key, size_t storedLength) const {
-        return CompareKeys(request.jisKey, key, prefix ? jisLength : storedLength) == 0 ||
-               CompareKeys(request.keptKey, key, prefix ? keptLength : storedLength) == 0;
+    bool MatchesRaw(const EntryKey& key, size_t storedLength) const {
+        return CompareEntryKey(request.jisKey, key, prefix ? jisLength : storedLength) == 0 ||
+               CompareEntryKey(request.keptKey, key, prefix ? keptLength : storedLength) == 0;
     }
 };
 
@@ -300,7 +321,7 @@ HitListPtr CollectPlain(LeafCursor& cursor, const Keys& keys, uint8_t id, bool r
             continue;
         }
         key.Decode(at + 1, length);
-        const bool equal = keys.MatchesNormal(key.codes, length);
+        const bool equal = keys.MatchesNormal(key, length);
         if (collecting && !equal) break;
         if (equal) {
             collecting = true;
@@ -397,7 +418,7 @@ HitListPtr CollectGroups(LeafCursor& cursor, const Keys& keys, uint8_t id, bool 
         if (kind != kEntryGroupMember) {
             const uint8_t* at = cursor.At();
             key.Decode(KeyOf(at, layout), at[1]);
-            if (keys.MatchesNormal(key.codes, at[1])) break;
+            if (keys.MatchesNormal(key, at[1])) break;
         }
         cursor.Advance(size);
     }
@@ -433,7 +454,7 @@ HitListPtr CollectGroups(LeafCursor& cursor, const Keys& keys, uint8_t id, bool 
         const size_t length = at[1];
         if (at[0] == kEntryPlain) {
             key.Decode(at + 2, length);
-            if (keys.MatchesRaw(key.codes, length)) add(at + 2, length, at + 2 + length);
+            if (keys.MatchesRaw(key, length)) add(at + 2, length, at + 2 + length);
             step = advance(size);
         } else if (!layout.countedMembers) {
             // Head of keyed members: each member is checked against the raw keys.
@@ -443,7 +464,7 @@ HitListPtr CollectGroups(LeafCursor& cursor, const Keys& keys, uint8_t id, bool 
                 if (step != Step::kOk || cursor.At()[0] != kEntryGroupMember) break;
                 const uint8_t* member = cursor.At();
                 key.Decode(member + 2, member[1]);
-                if (keys.MatchesRaw(key.codes, member[1])) add(member + 2, member[1], member + 2 + member[1]);
+                if (keys.MatchesRaw(key, member[1])) add(member + 2, member[1], member + 2 + member[1]);
                 step = advance(size);
             }
         } else {
@@ -474,7 +495,7 @@ HitListPtr CollectGroups(LeafCursor& cursor, const Keys& keys, uint8_t id, bool 
             return nullptr;
         }
         key.Decode(KeyOf(next, layout), next[1]);
-        if (!keys.MatchesNormal(key.codes, next[1])) break;
+        if (!keys.MatchesNormal(key, next[1])) break;
     }
     return CompleteHits(buffer);
 }
@@ -500,7 +521,7 @@ HitListPtr CollectFixed(LeafCursor& cursor, const Keys& keys, bool reversed) {
                 const size_t mid = (lo + hi) / 2;
                 key.Decode(entries + mid * stride, length);
                 const size_t count = keys.prefix ? keys.normalLength : length;
-                if (CompareKeys(keys.request.normalKey, key.codes, count) == 1)
+                if (CompareEntryKey(keys.request.normalKey, key, count) == 1)
                     lo = mid + 1;
                 else
                     hi = mid;
@@ -510,7 +531,7 @@ HitListPtr CollectFixed(LeafCursor& cursor, const Keys& keys, bool reversed) {
         for (; i < fitting; ++i) {
             const uint8_t* at = entries + i * stride;
             key.Decode(at, length);
-            if (!keys.MatchesNormal(key.codes, length)) {
+            if (!keys.MatchesNormal(key, length)) {
                 if (!collecting) return nullptr;
                 return CompleteHits(buffer);
             }

@@ -404,8 +404,16 @@ void ReverseKey(uint16_t* codes) { std::reverse(codes, codes + KeyLength(codes))
 namespace {
 
 std::string DisplayFormOfCodes(const uint16_t* codes, size_t count) {
-    std::string out;
-    out.reserve(count * 2);
+    // Every code gives at most two bytes; short keys are built on the stack.
+    constexpr size_t kStackCodes = 256;
+    char stack[2 * kStackCodes];
+    std::string heap;
+    char* out = stack;
+    if (count > kStackCodes) {
+        heap.resize(count * 2);
+        out = heap.data();
+    }
+    size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint16_t code = codes[i];
         const uint16_t sjis = JisToSjis(code);
@@ -413,29 +421,31 @@ std::string DisplayFormOfCodes(const uint16_t* codes, size_t count) {
             // Not a JIS code: the bytes as they are, up to a NUL.
             const char hi = char(code >> 8), lo = char(code & 0xFF);
             if (hi == '\0') break;
-            out.push_back(hi);
+            out[n++] = hi;
             if (lo == '\0') break;
-            out.push_back(lo);
+            out[n++] = lo;
             continue;
         }
         if (sjis >= 0x829F && sjis <= 0x82F1) {  // hiragana stay full-width
-            out.push_back(char(sjis >> 8));
-            out.push_back(char(sjis & 0xFF));
+            out[n++] = char(sjis >> 8);
+            out[n++] = char(sjis & 0xFF);
             continue;
         }
         int mark = 0;
         uint8_t half = HalfFormOfCode(sjis, &mark);
         if (half == 0) {
-            out.push_back(char(sjis >> 8));
-            out.push_back(char(sjis & 0xFF));
+            out[n++] = char(sjis >> 8);
+            out[n++] = char(sjis & 0xFF);
             continue;
         }
         if (half >= 'A' && half <= 'Z') half = uint8_t(half + 0x20);
-        out.push_back(char(half));
-        if (mark == 1) out.push_back(char(kHalfVoicedMark));
-        if (mark == 2) out.push_back(char(kHalfSemiVoicedMark));
+        out[n++] = char(half);
+        if (mark == 1) out[n++] = char(kHalfVoicedMark);
+        if (mark == 2) out[n++] = char(kHalfSemiVoicedMark);
     }
-    return out;
+    if (out == stack) return std::string(stack, n);
+    heap.resize(n);
+    return heap;
 }
 
 size_t CodesOfKey(const uint8_t* keyBytes, size_t length, uint16_t* codes, size_t capacity) {
