@@ -1,6 +1,7 @@
 #include "cli/lookup.h"
 
 #include <array>
+#include <charconv>
 #include <memory>
 
 #include "cli/encoding.h"
@@ -82,6 +83,12 @@ std::string HeadingOf(const SearchHit& hit, const DecodedText* decoded, const Re
     return SjisToUtf8(hit.heading);
 }
 
+void AppendNumber(std::string* out, int number) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out->append(digits, end);
+}
+
 void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, const std::string& heading) {
     const CliOptions& o = *c.options;
     int number = SubbookNumber(*c.books, hit.subbook);
@@ -100,10 +107,21 @@ void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, c
         std::fputs(line.c_str(), c.out);
         return;
     }
-    std::string line = std::to_string(number) + "\t";
-    if (o.positions) line += FormatPosition(hit.textPosition) + "\t";
-    line += heading + "\n";
-    if (o.entries) line += entry + "\n\n";
+    // One line buffer for the run: no allocation per hit.
+    static std::string line;
+    line.clear();
+    AppendNumber(&line, number);
+    line += '\t';
+    if (o.positions) {
+        line += FormatPosition(hit.textPosition);
+        line += '\t';
+    }
+    line += heading;
+    line += '\n';
+    if (o.entries) {
+        line += entry;
+        line += "\n\n";
+    }
     std::fputs(line.c_str(), c.out);
 }
 

@@ -1,4 +1,5 @@
 // tavolin-cli: look words up in EPWING dictionaries from a terminal or a script.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,10 +185,21 @@ int Run(int argc, char** argv) {
         std::string line;
         while (std::getline(std::cin, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!options.json) std::printf("== %s\n", line.c_str());
+            if (!options.json) {
+                std::fputs("== ", stdout);
+                std::fputs(line.c_str(), stdout);
+                std::fputc('\n', stdout);
+            }
             size_t hits = line.empty() ? 0 : LookUpWord(context, line);
             if (options.json) std::printf("{\"word\":%s,\"hits\":%zu}\n", JsonString(line).c_str(), hits);
-            else std::printf("hits: %zu\n", hits);
+            else {
+                char digits[24];
+                auto end = std::to_chars(digits, digits + sizeof digits, hits).ptr;
+                *end = 0;
+                std::fputs("hits: ", stdout);
+                std::fputs(digits, stdout);
+                std::fputc('\n', stdout);
+            }
             found = found || hits > 0;
         }
     }

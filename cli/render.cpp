@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "cli/encoding.h"
 #include "cli/gaiji_map.h"
@@ -78,6 +79,8 @@ public:
     Renderer(const RenderOptions& options) : options_(options) {}
 
     std::string Run(const DecodedText& text) {
+        // Most characters take three bytes of UTF-8.
+        out_.reserve(text.items.size() * 3 + 16);
         for (int32_t i = 0; i < text.itemCount && size_t(i) < text.items.size(); ++i) {
             const DisplayItem& item = text.items[size_t(i)];
             if (item.IsSingleByte() && !item.IsGaiji() && item.code[0] == kItemEndOfText) break;
@@ -87,7 +90,7 @@ public:
         SwitchLink(nullptr);
         if (options_.markup) CloseTags(openTags_, &out_);
         while (!out_.empty() && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
-        return out_;
+        return std::move(out_);
     }
 
 private:
