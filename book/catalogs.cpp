@@ -3,6 +3,7 @@
 #include <new>
 
 #include "book/book.h"
+#include "platform/report.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ int ReadCatalogs(const char* directory, BookRoot* root) {
             entries.push_back(std::move(entry));
         }
     } catch (const std::bad_alloc&) {
-        return 0;  // an entry that cannot be made: the file contributes nothing
+        ReportString(kStrNoMemory);  // as for every record of the book list
+        return 0;                    // the file contributes nothing
     }
 
     root->subbookCount = count;

@@ -113,12 +113,12 @@ int ReadIndexTable(Subbook* subbook, IndexTable* table) {
     table->globalAvailability = header[4];
     if (table->globalAvailability == kAvailabilityWithByte5) table->headerByte5 = header[5];
 
-    // The entries and the six trailing bytes must all be in the file.
-    if (!Fits(file, uint64_t(table->entryCount) * kIndexEntrySize + kIndexTrailerSize, 1)) {
-        ReportString(kStrCannotRead);
-        return 1;
-    }
-    table->entries.reserve(table->entryCount);
+    // Entries are read one by one, so that a bad multi-search table before a
+    // cut in the table still fails silently; room is reserved only for the
+    // entries the file can hold.
+    const uint64_t here = file.Tell(), total = file.Size();
+    const uint64_t storedEntries = here < total ? (total - here) / kIndexEntrySize : 0;
+    table->entries.reserve(size_t(std::min<uint64_t>(table->entryCount, storedEntries)));
     for (uint16_t i = 0; i < table->entryCount; ++i) {
         uint8_t bytes[kIndexEntrySize];
         if (!ReadExact(file, bytes, sizeof bytes)) {

@@ -181,6 +181,17 @@ TEST_F(IndexTableTest, ABadMultiSearchTableCostsTheWholeTableSilently) {
          }},
         {"table beyond the file", [](BookWriter& b, auto&) { b.subbooks[0]->AddIndex(kIndexMultiSearch, 500, 1); }},
         {"table at block 0", [](BookWriter& b, auto&) { b.subbooks[0]->AddIndex(kIndexMultiSearch, 0, 1); }},
+        // Entries are read in order: the bad multi search comes before the
+        // end of the file that the announced count runs into.
+        {"no conditions, then a count beyond the file",
+         [](BookWriter& b, auto&) {
+             SubbookWriter& sub = *b.subbooks[0];
+             sub.AddMultiSearch({});
+             std::vector<uint8_t> table = sub.BuildIndexTable();
+             table[0] = 0xFF;
+             table[1] = 0xFF;
+             sub.rawIndexTable = table;
+         }},
     };
     for (const Case& c : cases) {
         BookWriter book;
