@@ -193,33 +193,41 @@ void AddHit(std::vector<SearchHit>& buffer, const uint8_t* keyBytes, size_t keyL
         hit.headingPosition = StoredTextPosition(DecodeU32(headingPosition), DecodeU16(headingPosition + 4));
 }
 
-// Sorts, drops repeated text positions (the first record of a run stays) and
-// moves the records into a list of exactly that size.
+// The sort keys of CompleteHits: text position and place in the buffer.
+std::vector<uint64_t>& SortKeys() {
+    static std::vector<uint64_t> keys;
+    return keys;
+}
+
+// Sorts by text position keeping the collection order among equal positions
+// (a stable sort), drops repeated text positions (the first record of a run
+// stays) and moves the records into a list of exactly that size. The hits
+// themselves are not moved about: their keys (position, place) are sorted,
+// which gives the same order, and each kept hit is moved once.
 HitListPtr CompleteHits(std::vector<SearchHit>& buffer) {
     if (buffer.empty()) return nullptr;
-    // Most lists are short: a stable insertion sort there, without the
-    // merge sort's temporary buffer (the order comes out the same).
-    constexpr size_t kInsertionSortLimit = 32;
-    auto before = [](const SearchHit& a, const SearchHit& b) { return a.textPosition < b.textPosition; };
-    if (buffer.size() <= kInsertionSortLimit) {
-        for (size_t i = 1; i < buffer.size(); ++i) {
-            if (!before(buffer[i], buffer[i - 1])) continue;
-            SearchHit moving = std::move(buffer[i]);
-            size_t j = i;
-            for (; j > 0 && before(moving, buffer[j - 1]); --j) buffer[j] = std::move(buffer[j - 1]);
-            buffer[j] = std::move(moving);
-        }
-    } else {
-        std::stable_sort(buffer.begin(), buffer.end(), before);
+    const size_t n = buffer.size();
+    if (n > UINT32_MAX) {
+        buffer.clear();
+        throw std::bad_alloc();  // more hits than places to number them
     }
+    std::vector<uint64_t>& keys = SortKeys();
+    keys.clear();
+    keys.reserve(n);
+    bool sorted = true;
+    for (size_t i = 0; i < n; ++i) {
+        keys.push_back((uint64_t(buffer[i].textPosition) << 32) | uint64_t(i));
+        if (i > 0 && buffer[i].textPosition < buffer[i - 1].textPosition) sorted = false;
+    }
+    if (!sorted) std::sort(keys.begin(), keys.end());
     size_t unique = 0;
-    for (size_t i = 0; i < buffer.size(); ++i)
-        if (i == 0 || buffer[i].textPosition != buffer[i - 1].textPosition) ++unique;
+    for (size_t k = 0; k < n; ++k)
+        if (k == 0 || (keys[k] >> 32) != (keys[k - 1] >> 32)) ++unique;
     auto list = std::make_unique<HitList>();
     list->hits.reserve(unique);
-    for (size_t i = 0; i < buffer.size(); ++i)
-        if (i == 0 || buffer[i].textPosition != buffer[i - 1].textPosition)
-            list->hits.push_back(std::move(buffer[i]));
+    for (size_t k = 0; k < n; ++k)
+        if (k == 0 || (keys[k] >> 32) != (keys[k - 1] >> 32))
+            list->hits.push_back(std::move(buffer[size_t(keys[k] & 0xFFFFFFFFu)]));
     buffer.clear();
     return FinishHitList(std::move(list));
 }

@@ -131,7 +131,10 @@ uint16_t SjisToJis(uint16_t sjis) {
     return uint16_t((j1 << 8) | j2);
 }
 
-uint16_t JisToSjis(uint16_t jis) {
+namespace {
+
+// JisToSjis, inlined where headings are built.
+inline uint16_t JisCodeToSjis(uint16_t jis) {
     const unsigned j1 = jis >> 8, j2 = jis & 0xFF;
     if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return 0;
     unsigned s1 = ((j1 + 1) >> 1) + 0x70;
@@ -145,6 +148,10 @@ uint16_t JisToSjis(uint16_t jis) {
     }
     return uint16_t((s1 << 8) | s2);
 }
+
+}  // namespace
+
+uint16_t JisToSjis(uint16_t jis) { return JisCodeToSjis(jis); }
 
 uint16_t WideFormOfByte(uint8_t byte) {
     if (byte >= 0x20 && byte <= 0x7E) return kAsciiWide[byte - 0x20];
@@ -413,10 +420,11 @@ std::string DisplayFormOfCodes(const uint16_t* codes, size_t count) {
         heap.resize(count * 2);
         out = heap.data();
     }
+    const HalfForms& forms = TheHalfForms();
     size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint16_t code = codes[i];
-        const uint16_t sjis = JisToSjis(code);
+        const uint16_t sjis = JisCodeToSjis(code);
         if (sjis == 0) {
             // Not a JIS code: the bytes as they are, up to a NUL.
             const char hi = char(code >> 8), lo = char(code & 0xFF);
@@ -431,8 +439,10 @@ std::string DisplayFormOfCodes(const uint16_t* codes, size_t count) {
             out[n++] = char(sjis & 0xFF);
             continue;
         }
-        int mark = 0;
-        uint8_t half = HalfFormOfCode(sjis, &mark);
+        // HalfFormOfCode with the table in hand.
+        const bool inTable = sjis >= kHalfFirst && sjis <= kHalfLast;
+        const int mark = inTable ? forms.mark[sjis - kHalfFirst] : 0;
+        uint8_t half = inTable ? forms.byte[sjis - kHalfFirst] : 0;
         if (half == 0) {
             out[n++] = char(sjis >> 8);
             out[n++] = char(sjis & 0xFF);
