@@ -125,8 +125,9 @@ void RefreshMethods(FrameState* frame, const MenuState& m) {
         gateNormal(AnySelectedHas(frame->bookSelection, kWordIndexes));
         gate(IDM_SRCH_FORWARD, AnySelectedHas(frame->bookSelection, kForwardIndexes));
         gate(IDM_SRCH_BACKWARD, AnySelectedHas(frame->bookSelection, kBackwardIndexes));
-        // The menu starts with the search item grayed, so "keeping" its state
-        // would leave a frame that opens on several books unable to search.
+        // The search item follows the books rather than keeping what the last
+        // single book left: a book without an index table grays it, and adding
+        // a searchable book must enable it again.
         bool anyTable = false;
         for (int n = 0; n < count; ++n) {
             const Subbook* book = FindSubbookById(NthSelectedId(frame->bookSelection, n));

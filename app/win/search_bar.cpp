@@ -52,7 +52,7 @@ LRESULT CALLBACK KeyFilterProc(int code, WPARAM wParam, LPARAM lParam) {
 
 // ---- Counter popup ----------------------------------------------------------------
 
-constexpr wchar_t kCounterClass[] = L"ZUBRI_COUNTER_POPUP";
+constexpr wchar_t kCounterClass[] = L"ZUBRISIN_CLASS";
 constexpr UINT_PTR kCounterTimer = 1;
 
 struct CounterPopup {
@@ -67,10 +67,9 @@ void PaintCounter(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
     ::SetBkMode(dc, OPAQUE);
-    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    // The popup's own default font, the one its size is measured with.
     std::wstring text = Wide(g_counter.text);
     ::TextOutW(dc, 1, 1, text.c_str(), int(text.size()));
-    ::SelectObject(dc, old);
     ::EndPaint(hwnd, &ps);
 }
 
@@ -84,10 +83,8 @@ LRESULT CALLBACK CounterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             ::SetWindowTextW(hwnd, Wide(g_counter.text).c_str());
         } else if (LOWORD(wParam) == IDM_COUNTER_SHOW) {
             HDC dc = ::GetDC(hwnd);
-            HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
             TEXTMETRICW metrics = {};
             ::GetTextMetricsW(dc, &metrics);
-            ::SelectObject(dc, old);
             ::ReleaseDC(hwnd, dc);
             const int width = int(g_counter.text.size()) * (metrics.tmMaxCharWidth / 2);
             const int x = short(HIWORD(lParam)), y = short(LOWORD(lParam));
@@ -121,7 +118,7 @@ bool EnsureCounter() {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = CounterProc;
     wc.hInstance = App().instance;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kCounterClass;
     ::RegisterClassW(&wc);
@@ -332,7 +329,7 @@ int HandleBookCommand(FrameState* frame, uint32_t id) {
     }
     if (!IsSubbookId(id)) return 0;
     Subbook* subbook = FindSubbookById(id);
-    if (!subbook) return 1;  // an empty slot: nothing to select
+    if (!subbook) return 0;  // an empty slot is no book command: nothing is selected or searched
     if (CatalogKind(subbook) == kStreamKind) {
         // Stream subbooks play in the stream window; their items stay grayed
         // until it exists.

@@ -444,8 +444,19 @@ void ManyHits() {
     ::SetForegroundWindow(v.frame);
     ::PostMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
     Check(WaitUntil([&] { return ::SendMessageW(list, LB_GETCURSEL, 0, 0) == 1; }), "Space selects the next row");
+    HWND counter = nullptr;
+    Check(WaitUntil([&] {
+        counter = ::FindWindowW(L"ZUBRISIN_CLASS", nullptr);
+        return counter && ::IsWindowVisible(counter);
+    }), "Space shows the counter popup");
+    CheckEq(Text(counter), std::wstring(L"2/3"), "the counter tells row 2 of 3");
     ::PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
     Check(WaitTitle(v.frame, L"はし【箸】"), "Enter shows the selected row");
+    // Space on the last row stays there and still tells the position.
+    ::SendMessageW(list, LB_SETCURSEL, 2, 0);
+    ::PostMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+    Check(WaitUntil([&] { return Text(counter) == L"3/3"; }), "Space on the last row shows 3/3");
+    CheckEq(int(::SendMessageW(list, LB_GETCURSEL, 0, 0)), 2, "the selection stays on the last row");
     // Splitter drag between the side-by-side panes.
     RECT listRect, paneRect;
     ::GetWindowRect(list, &listRect);
@@ -506,6 +517,10 @@ void Methods() {
     Check(Checked(v.frame, IDM_SRCH_NORMAL), "normal search by default");
     Check(Grayed(v.frame, IDM_SRCH_CROSS), "no cross index: grayed");
     ::SendMessageW(Edit(v.frame), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"はし"));
+    // A command for a book slot that holds no book neither selects nor searches.
+    Command(v.frame, IDM_BOOK32);
+    Check(Checked(v.frame, IDM_BOOK1) && Rows(v.frame) == 0 && !Pane(v.frame),
+          "an empty book slot leaves the selection and searches nothing");
     struct Case { UINT method; int rows; const wchar_t* name; };
     const Case cases[] = {{IDM_SRCH_FORWARD, 4, L"forward"}, {IDM_SRCH_EXACT, 3, L"exact"},
                           {IDM_SRCH_BACKWARD, 4, L"backward"}, {IDM_SRCH_NORMAL, 3, L"normal"}};
@@ -718,7 +733,7 @@ void SearchLimit() {
     ::SendMessageW(List(v.frame), LB_SETCURSEL, 1, 0);
     ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_RESULT_LIST, LBN_SELCHANGE), LPARAM(List(v.frame)));
     Check(WaitUntil([&] {
-        counter = ::FindWindowW(L"ZUBRI_COUNTER_POPUP", nullptr);
+        counter = ::FindWindowW(L"ZUBRISIN_CLASS", nullptr);
         return counter && ::IsWindowVisible(counter) && Text(counter) == L"2/2";
     }), "the counter shows 2/2");
     Shot(L"counter");
