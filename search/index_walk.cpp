@@ -33,13 +33,19 @@ public:
             if (slot.used && slot.source == source && slot.block == block) return slot.page;
         return nullptr;
     }
-    void Store(const void* source, uint32_t block, const uint8_t* page) {
+    // The page buffer of the next slot for a block about to be read into
+    // it; the slot counts once Commit is called.
+    uint8_t* Reserve() {
+        Slot& slot = slots_[next_];
+        slot.used = false;
+        return slot.page;
+    }
+    void Commit(const void* source, uint32_t block) {
         Slot& slot = slots_[next_];
         next_ = (next_ + 1) % kPages;
         slot.used = true;
         slot.source = source;
         slot.block = block;
-        std::copy(page, page + kBlockSize, slot.page);
     }
     void Clear() {
         for (Slot& slot : slots_) slot.used = false;
@@ -78,26 +84,33 @@ ScopedLookupCache::~ScopedLookupCache() {
     }
 }
 
+// While the lookup cache is active, pages are read into its slots and used
+// from there: the page returned stays valid until the next Read of this
+// reader (slots are only replaced by reads, and a lookup's index searches
+// run one after another).
 const uint8_t* IndexPageReader::Read(uint32_t block) {
-    if (block != 0 && block == cachedBlock_) return page_;
+    if (block != 0 && block == cachedBlock_) return current_;
     if (!InIndex(block)) return nullptr;
     cachedBlock_ = 0;
+    current_ = nullptr;
     LookupCache& shared = TheLookupCache();
     const bool sharing = source_ && shared.active;
     if (sharing) {
         if (const uint8_t* page = shared.Find(source_, block)) {
-            std::copy(page, page + kBlockSize, page_);
             ++WalkStats().pagesShared;
             cachedBlock_ = block;
-            return page_;
+            current_ = page;
+            return current_;
         }
     }
+    uint8_t* target = sharing ? shared.Reserve() : page_;
     if (!file_.Seek(BlockOffset(block))) return nullptr;
-    if (ReadExact(file_, page_, kBlockSize) != 1) return nullptr;
+    if (ReadExact(file_, target, kBlockSize) != 1) return nullptr;
     ++WalkStats().pagesRead;
-    if (sharing) shared.Store(source_, block, page_);
+    if (sharing) shared.Commit(source_, block);
     cachedBlock_ = block;
-    return page_;
+    current_ = target;
+    return current_;
 }
 
 // ---- Keys ------------------------------------------------------------------------

@@ -64,6 +64,7 @@ private:
     uint32_t pageCount_;
     const void* source_;
     uint32_t cachedBlock_ = 0;
+    const uint8_t* current_ = nullptr;  // the last page read: page_ or a lookup cache slot
     uint8_t page_[kBlockSize] = {};
 };
 
