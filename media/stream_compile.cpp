@@ -240,9 +240,9 @@ int Compiler::PictureCode() {
     uint16_t word;
     while (Word(&word) && word != kPictureEnd) text.push_back(word);
     StreamCue* q = Cue();
-    bool firstPictureOfScene = cue == 0 && std::none_of(q->sequential.begin(), q->sequential.end(), [](const StreamEvent& e) {
-        return e.picture != nullptr || e.op == StreamOp::kInstallPalette;
-    });
+    // The picture is the first event of the scene's first cue only when no
+    // sequential event (of any kind) came before its own.
+    bool firstEventOfScene = cue == 0 && q->sequential.empty();
     if (DigitHundreds(w1) == 0) {
         scene->captions.push_back(CaptionFromJis(text));
         StreamEvent title;
@@ -275,7 +275,7 @@ int Compiler::PictureCode() {
     }
     drawing.picture = picture;
 
-    bool forced = firstPictureOfScene || !context.isStrm || q->endBehaviour == 1 || !(context.paletteInstalled || paletteInstalled);
+    bool forced = firstEventOfScene || !context.isStrm || q->endBehaviour == 1 || !(context.paletteInstalled || paletteInstalled);
     if (forced) announced = Announcement{};
     bool due = paletteDue || forced || announced.kind != 0;
     bool hasTable = picture->tableEntries > 0;

@@ -153,11 +153,12 @@ struct Compiled {
     int scene = builder.AddScene(1024, 16384);
     FileRig rig;
     StreamScene loaded;
-    int Compile(const Script& s, bool strm = true) {
+    int Compile(const Script& s, bool strm = true, bool paletteInstalled = false) {
         builder.SetScript(scene, s);
         if (rig.Open(builder.Build()) != 1 || LoadScene(rig.file, &loaded, builder.SceneStart(scene)) != 1) return -1;
         CompileContext c;
         c.isStrm = strm;
+        c.paletteInstalled = paletteInstalled;
         return CompileScene(c, &loaded);
     }
     std::vector<std::string> Ops(const std::vector<StreamEvent>& events) {
@@ -247,6 +248,47 @@ TEST(StreamCompile, PaletteAnnouncementsCaptionsAndEffectEdges) {
     EXPECT_EQ(*q.sequential[0].caption, std::string("\x82\xa0  "));
     EXPECT_EQ(q.sequential[6].colourIndex, 3);
     EXPECT_EQ(q.sequential[11].colourIndex, -1);
+}
+
+// With a palette already installed by an earlier scene, a picture changes it
+// only as the very first event of the scene's first cue, in a cue that stops
+// (end behaviour 1), or when announced.
+TEST(StreamCompile, PaletteChangeDueOnlyForTheSceneFirstEvent) {
+    struct Case {
+        const char* what;
+        void (*build)(Script&, uint32_t p);
+        std::vector<std::string> ops;  // of the last cue
+    };
+    const Case cases[] = {
+        {"titled picture opening the scene",
+         [](Script& s, uint32_t p) { s.TimedCue(2).Picture(0, 0, 0, 16, 8, p).EndTimedCue(); },
+         {"SetStreamTitle/0/0", "InstallPalette/0/0", "ShowPicture/10/0", "KeepPicture/0/0"}},
+        {"announced fill dropped by the opening picture",
+         [](Script& s, uint32_t p) { s.TimedCue(2).Effect(0x80, 0, 2, 0).Picture(100, 0, 0, 16, 8, p).EndTimedCue(); },
+         {"InstallPalette/0/0", "ShowPicture/10/0", "KeepPicture/0/0"}},
+        {"picture after an arithmetic event",
+         [](Script& s, uint32_t p) { s.TimedCue(2).Arithmetic(501, 100, 0, 0, 0, 1).Picture(100, 0, 0, 16, 8, p).EndTimedCue(); },
+         {"VarSet/0/0", "ShowPicture/10/0", "KeepPicture/0/0"}},
+        {"first picture of the second cue",
+         [](Script& s, uint32_t p) { s.TimedCue(2).EndTimedCue().TimedCue(2).Picture(100, 0, 0, 16, 8, p).EndTimedCue(); },
+         {"ShowPicture/10/0", "KeepPicture/0/0"}},
+        {"picture in a stopping cue",
+         [](Script& s, uint32_t p) { s.TimedCue(2).EndTimedCue().TimedCue(1).Picture(100, 0, 0, 16, 8, p).EndTimedCue(); },
+         {"InstallPalette/0/0", "ShowPicture/10/0", "KeepPicture/0/0"}},
+        {"announced fill in the second cue",
+         [](Script& s, uint32_t p) {
+             s.TimedCue(2).EndTimedCue().TimedCue(2).Effect(0x90, 0, 2, 0).Picture(100, 0, 0, 16, 8, p).EndTimedCue();
+         },
+         {"FillWindow/0/0", "InstallPalette/0/0", "ShowPicture/10/0", "KeepPicture/0/0"}},
+    };
+    for (const Case& k : cases) {
+        Compiled c;
+        uint32_t p = c.builder.AddPicture(0, SmallBmp());
+        Script s;
+        k.build(s, p);
+        ASSERT_EQ(c.Compile(s, true, true), 1) << k.what;
+        EXPECT_EQ(c.Ops(c.loaded.cues.back().sequential), k.ops) << k.what;
+    }
 }
 
 TEST(StreamCompile, OperandEdgesAndFailures) {
