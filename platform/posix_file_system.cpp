@@ -57,7 +57,7 @@ std::string FindNoCase(const std::string& directory, const std::string& name) {
 // time); otherwise it is opened afresh.
 struct OpenFile {
     static constexpr size_t kBlockBytes = 2048;
-    static constexpr size_t kMaxBlocks = 2048;  // at most 4 MB of cached blocks per file
+    static constexpr size_t kMaxBlocks = 4096;  // at most 8 MB of cached blocks per file
     // Blocks are kept in sets of a few slots chosen by the block number, the
     // least recently used slot of a set giving way; a file of at most
     // kMaxBlocks blocks has one slot per block. The bytes of the slots are
