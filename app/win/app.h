@@ -186,6 +186,9 @@ bool IsPlainMethod(uint32_t id);
 
 void RunSearch(FrameState* frame, int interactive);
 HitList* SearchAndReport(const std::string& word, FrameState* frame, int interactive);
+// SearchAndReport with all frames disabled around it; they are enabled once,
+// whether the search found hits or enabled them itself to report none.
+HitList* SearchWithFramesDisabled(const std::string& word, FrameState* frame, int interactive);
 void ShowResults(HitList* hits, FrameState* frame);
 void ShowSelectedHit(FrameState* frame);
 void GoBack(FrameState* frame);

@@ -154,9 +154,7 @@ void OnSearchBoxNotify(FrameState* frame, int code) {
         std::wstring text(size_t(length) + 1, L'\0');
         ::SendMessageW(frame->hwndSearchBox, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
         text.resize(size_t(length));
-        DisableAllFrames();
-        HitList* hits = SearchAndReport(Sjis(text), frame, 0);
-        EnableAllFrames();
+        HitList* hits = SearchWithFramesDisabled(Sjis(text), frame, 0);
         if (hits) ShowResults(hits, frame);
         return;
     }

@@ -347,8 +347,10 @@ int HandleBookCommand(FrameState* frame, uint32_t id) {
 }
 
 void SaveSelection(FrameState* frame) {
-    WriteSelection(frame);
-    RegWriteDword("複数選択", (frame->flags & kFrameMultiBook) ? 0xFFFFFFFFu : 0u);
+    if (frame->bookSelection) {
+        RegWriteDword("複数選択", (frame->flags & kFrameMultiBook) ? 0xFFFFFFFFu : 0u);
+        WriteSelection(frame);
+    }
     if (IsPlainMethod(frame->searchMethod)) RegWriteDword("検索方法", frame->searchMethod);
 }
 

@@ -95,6 +95,8 @@ WorkArea CurrentWorkArea() {
     return {r.left, r.top, r.right, r.bottom};
 }
 
+}  // namespace
+
 HitList* SearchWithFramesDisabled(const std::string& word, FrameState* frame, int interactive) {
     DisableAllFrames();
     HitList* hits = SearchAndReport(word, frame, interactive);
@@ -102,8 +104,6 @@ HitList* SearchWithFramesDisabled(const std::string& word, FrameState* frame, in
     g_enabledBySearch = false;
     return hits;
 }
-
-}  // namespace
 
 // ---- Disabling ---------------------------------------------------------------------
 

@@ -768,10 +768,18 @@ void KeywordHistoryAcrossRestart() {
     ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_BOX, CBN_CLOSEUP), LPARAM(combo));
     ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_BOX, CBN_SELCHANGE), LPARAM(combo));
     Check(WaitTitle(v.frame, L"ラーメン"), "a picked word is searched");
+    // A picked word that finds nothing says nothing, and leaves the frame usable.
+    ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+    ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_BOX, CBN_CLOSEUP), LPARAM(combo));
+    ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_BOX, CBN_SELCHANGE), LPARAM(combo));
+    Search(v.frame, L"apple");
+    Check(WaitTitle(v.frame, L"apple"), "the next search after a fruitless pick");
+    Check(FindBox() == nullptr, "no message for a picked word that finds nothing");
+    Check(::IsWindowEnabled(v.frame) != 0, "the frame takes input again after both searches");
     // Closing the last frame ends the program and saves the words.
     ::PostMessageW(v.frame, WM_CLOSE, 0, 0);
     CheckEq(int(v.WaitExit()), 0, "closing the last frame ends with 0");
-    CheckEq(GetString(L"keys"), std::wstring(L"ラーメン/zzzz/apple"), "keys saved on close");
+    CheckEq(GetString(L"keys"), std::wstring(L"apple/zzzz/ラーメン"), "keys saved on close");
 }
 
 void RegistryAtExit() {
