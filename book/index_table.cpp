@@ -52,7 +52,12 @@ MultiSearchIndex DecodeMultiIndex(const uint8_t* b) {
 enum class MultiResult { kLoaded, kSilentFailure, kReportedFailure };
 
 // Reads the multi-search table at block `startPage` through a handle of its own.
-MultiResult LoadMultiSearchTable(const Subbook* subbook, uint32_t startPage, std::vector<MultiSearchEntry>* out) {
+// Without `keepConditions` only the table's header is checked: entries past
+// the eighth get no command and cannot be run, and reading their tables in
+// full would let one book (thousands of entries naming one large table) take
+// all memory and time at start-up.
+MultiResult LoadMultiSearchTable(const Subbook* subbook, uint32_t startPage, bool keepConditions,
+                                 std::vector<MultiSearchEntry>* out) {
     BookFile file = OpenTextFile(subbook);
     if (!file) {
         ReportString(kStrCannotRead);
@@ -63,6 +68,7 @@ MultiResult LoadMultiSearchTable(const Subbook* subbook, uint32_t startPage, std
         return MultiResult::kSilentFailure;
     uint16_t conditionCount = DecodeU16(header);
     if (conditionCount == 0 || !Fits(file, conditionCount, kConditionHeaderSize)) return MultiResult::kSilentFailure;
+    if (!keepConditions) return MultiResult::kLoaded;
 
     std::vector<MultiSearchEntry> conditions;
     conditions.reserve(conditionCount);
@@ -119,6 +125,7 @@ int ReadIndexTable(Subbook* subbook, IndexTable* table) {
     const uint64_t here = file.Tell(), total = file.Size();
     const uint64_t storedEntries = here < total ? (total - here) / kIndexEntrySize : 0;
     table->entries.reserve(size_t(std::min<uint64_t>(table->entryCount, storedEntries)));
+    int multiSearches = 0;
     for (uint16_t i = 0; i < table->entryCount; ++i) {
         uint8_t bytes[kIndexEntrySize];
         if (!ReadExact(file, bytes, sizeof bytes)) {
@@ -127,7 +134,8 @@ int ReadIndexTable(Subbook* subbook, IndexTable* table) {
         }
         IndexEntry entry = DecodeIndexEntry(bytes);
         if (entry.indexId == kIndexMultiSearch &&
-            LoadMultiSearchTable(subbook, entry.startPage, &entry.multiSearch) != MultiResult::kLoaded)
+            LoadMultiSearchTable(subbook, entry.startPage, multiSearches++ < kMultiSearchSlots,
+                                 &entry.multiSearch) != MultiResult::kLoaded)
             return 1;  // the whole table is given up
         table->entries.push_back(std::move(entry));
     }

@@ -166,6 +166,36 @@ TEST_F(IndexTableTest, MultiSearchTablesAndTheirEightSlots) {
     }
 }
 
+// Entries past the eighth cannot be run: their tables are only checked, not
+// kept, so many entries naming one table cost nothing.
+TEST_F(IndexTableTest, MultiSearchEntriesPastTheSlotsAreCheckedButNotKept) {
+    BookWriter book;
+    SubbookWriter& sub = book.AddSubbook("辞典", "DICT");
+    sub.AddIndex(kIndexText, 2, 1);
+    sub.AddMultiSearch({Condition("一", 1), Condition("二", 2), Condition("三", 1)});
+    std::vector<uint8_t> table = sub.BuildIndexTable();
+    const size_t header = 16, entry = 16;
+    ASSERT_GE(table.size(), header + 2 * entry);
+    // Forty copies of the multi-search entry, all naming the same table.
+    std::vector<uint8_t> multiEntry(table.begin() + header + entry, table.begin() + header + 2 * entry);
+    ASSERT_EQ(multiEntry[0], kIndexMultiSearch);
+    std::vector<uint8_t> trailer(table.begin() + header + 2 * entry, table.end());
+    table.resize(header + entry);
+    for (int i = 0; i < 40; ++i) table.insert(table.end(), multiEntry.begin(), multiEntry.end());
+    table.insert(table.end(), trailer.begin(), trailer.end());
+    table[0] = 0;
+    table[1] = 41;
+    sub.rawIndexTable = table;
+    Subbook* s = Load(book);
+    ASSERT_EQ(LoadIndexTable(s), 0);
+    ASSERT_EQ(s->indexTable->entries.size(), 41u);
+    for (size_t i = 1; i < 41; ++i) {
+        const IndexEntry& e = s->indexTable->entries[i];
+        EXPECT_EQ(e.multiSearch.size(), i <= size_t(kMultiSearchSlots) ? 3u : 0u) << i;
+    }
+    EXPECT_EQ(s->multiSearches[7].entry, &s->indexTable->entries[8]);
+}
+
 TEST_F(IndexTableTest, ABadMultiSearchTableCostsTheWholeTableSilently) {
     struct Case {
         const char* what;
@@ -181,6 +211,12 @@ TEST_F(IndexTableTest, ABadMultiSearchTableCostsTheWholeTableSilently) {
          }},
         {"table beyond the file", [](BookWriter& b, auto&) { b.subbooks[0]->AddIndex(kIndexMultiSearch, 500, 1); }},
         {"table at block 0", [](BookWriter& b, auto&) { b.subbooks[0]->AddIndex(kIndexMultiSearch, 0, 1); }},
+        // A ninth entry has no slot, but its table is still checked.
+        {"a ninth table without conditions",
+         [](BookWriter& b, auto&) {
+             for (int i = 0; i < 8; ++i) b.subbooks[0]->AddMultiSearch({Condition("良", 1)});
+             b.subbooks[0]->AddMultiSearch({});
+         }},
         // Entries are read in order: the bad multi search comes before the
         // end of the file that the announced count runs into.
         {"no conditions, then a count beyond the file",
