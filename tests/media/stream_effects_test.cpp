@@ -140,3 +140,30 @@ TEST(StreamEffects, MosaicAndBlocksGrowInTheirOrders) {
     EXPECT_EQ(At(second, 10000, r).size(), 62u);
     EXPECT_TRUE(At(second, 20000, r).empty());
 }
+
+// Every edge of the moving effects a quarter of the way in (40 x 80: bands
+// of 20 rows or 10 columns): which part of the picture enters where, and
+// where the old window contents go.
+TEST(StreamEffects, EveryVariantOfTheMovingEffectsAtAQuarter) {
+    MediaRect r{0, 0, 40, 80};
+    struct Case { StreamOp op; int variant; std::vector<EffectDraw> parts; } cases[] = {
+        {StreamOp::kRevealPicture, 1, {Pic(0, 60, 40, 20, 0, 0)}},   // from the top, its bottom first
+        {StreamOp::kRevealPicture, 2, {Pic(0, 0, 40, 20, 0, 60)}},   // from the bottom, its top first
+        {StreamOp::kRevealPicture, 3, {Pic(0, 0, 10, 80, 30, 0)}},   // from the right, its left first
+        {StreamOp::kRevealPicture, 4, {Pic(30, 0, 10, 80, 0, 0)}},   // from the left, its right first
+        {StreamOp::kPushPicture, 1, {Old(0, 0, 40, 60, 0, 20), Pic(0, 0, 40, 20, 0, 0)}},
+        {StreamOp::kPushPicture, 2, {Old(0, 20, 40, 60, 0, 0), Pic(0, 60, 40, 20, 0, 60)}},
+        {StreamOp::kPushPicture, 3, {Old(0, 0, 30, 80, 10, 0), Pic(0, 0, 10, 80, 0, 0)}},
+        {StreamOp::kPushPicture, 4, {Old(10, 0, 30, 80, 0, 0), Pic(30, 0, 10, 80, 30, 0)}},
+        {StreamOp::kSlidePicture, 1, {Old(0, 0, 40, 60, 0, 20), Pic(0, 60, 40, 20, 0, 0)}},
+        {StreamOp::kSlidePicture, 2, {Old(0, 20, 40, 60, 0, 0), Pic(0, 0, 40, 20, 0, 60)}},
+        {StreamOp::kSlidePicture, 3, {Old(10, 0, 30, 80, 0, 0), Pic(0, 0, 10, 80, 30, 0)}},
+        {StreamOp::kSlidePicture, 4, {Old(0, 0, 30, 80, 10, 0), Pic(30, 0, 10, 80, 0, 0)}},
+    };
+    for (const Case& c : cases) {
+        StreamEvent e = Effect(c.op, c.variant, 400);
+        std::vector<EffectDraw> drawn = At(e, 100, r);
+        if (!drawn.empty() && drawn.front().kind == EffectDraw::kSaveBack) drawn.erase(drawn.begin());
+        EXPECT_EQ(drawn, c.parts) << StreamOpName(c.op) << " " << c.variant;
+    }
+}

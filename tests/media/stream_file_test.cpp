@@ -291,6 +291,30 @@ TEST(StreamCompile, PaletteChangeDueOnlyForTheSceneFirstEvent) {
     }
 }
 
+// A raw sound's format word is plain binary read by its decimal digits:
+// thousands + 1 channels, tens 0 for 16 bits, units 0/1/other for 44100/22050/11025.
+TEST(StreamCompile, RawSoundFormatWordDigits) {
+    struct Case { uint16_t word; WaveFormat format; } cases[] = {
+        {101, {1, 1, 22050, 44100, 2, 16}},    // 0x0065: not read as the digits 6 and 5
+        {1001, {1, 2, 22050, 88200, 4, 16}},
+        {1010, {1, 2, 44100, 88200, 2, 8}},
+        {12, {1, 1, 11025, 11025, 1, 8}},
+    };
+    Compiled c;
+    uint32_t wav = c.builder.AddData(0, Bytes(64, 0x80));
+    Script s;
+    s.TimedCue(2);
+    for (const Case& k : cases) s.WaveSound(100, 0, 0, 0, 0, 0, 0, 0, k.word, wav, wav + 64);
+    s.EndTimedCue();
+    ASSERT_EQ(c.Compile(s), 1);
+    const StreamCue& q = c.loaded.cues[0];
+    ASSERT_EQ(q.sounds.size(), std::size(cases));
+    for (size_t i = 0; i < q.sounds.size(); ++i) {
+        EXPECT_EQ(q.sounds[i]->format, cases[i].format) << cases[i].word;
+        EXPECT_EQ(q.sounds[i]->sampleBytes, 64u);
+    }
+}
+
 TEST(StreamCompile, OperandEdgesAndFailures) {
     struct Case { const char* what; int result; size_t events; };
     auto run = [](auto build, bool strm = true) {
