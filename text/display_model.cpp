@@ -47,11 +47,13 @@ uint8_t HalfWidthAscii(uint16_t sjis) {
         case 0x8148: return '?';
         case 0x8197: return '@';
         case 0x816D: return '[';
-        case 0x818F: return '\\';
+        case 0x815F: return '\\';  // ＼
+        case 0x818F: return '\\';  // ￥
         case 0x816E: return ']';
         case 0x814F: return '^';
         case 0x8151: return '_';
-        case 0x8165: return '`';
+        case 0x814D: return '`';  // ｀
+        case 0x8165: return '`';  // ‘
         case 0x816F: return '{';
         case 0x8162: return '|';
         case 0x8170: return '}';
