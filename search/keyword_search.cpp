@@ -206,7 +206,8 @@ HitListPtr MultiSearch(Subbook* subbook, const IndexEntry* multiEntry, uint32_t 
         first = false;
         if (!result) return nullptr;
     }
-    if (!result) return nullptr;
+    // Written after every search that did not fail on a condition, also when
+    // no condition was filled (the empty inputs are remembered then).
     const std::string name = DialogValueName(commandId, selection);
     if (!name.empty()) RegWriteString(name.c_str(), BuildDialogValue(stored, kMultiFirstEditId).c_str());
     return result;

@@ -55,7 +55,8 @@ bool FindMultiSearch(BookSelection selection, uint32_t commandId, Subbook** subb
                      const IndexEntry** entry);
 
 // Searches each filled condition (at most five) and intersects the results;
-// writes the remembered value only when something was found.
+// writes the remembered value unless a condition or an intersection found
+// nothing (with no condition filled it remembers the empty inputs).
 HitListPtr MultiSearch(Subbook* subbook, const IndexEntry* multiEntry, uint32_t commandId,
                        BookSelection selection, const std::vector<std::string>& texts);
 
