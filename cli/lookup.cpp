@@ -89,7 +89,19 @@ void AppendNumber(std::string* out, int number) {
     out->append(digits, end);
 }
 
-void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, const std::string& heading) {
+// Appends the heading as HeadingOf gives it.
+void AppendHeading(const SearchHit& hit, const DecodedText* decoded, const RenderOptions& render, std::string* out) {
+    const size_t start = out->size();
+    if (decoded) {
+        RenderOptions plain = render;
+        plain.references = false;
+        AppendRenderedText(*decoded, plain, out);
+        if (out->size() > start) return;
+    }
+    *out += SjisToUtf8(hit.heading);
+}
+
+void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, const DecodedText* decoded) {
     const CliOptions& o = *c.options;
     int number = SubbookNumber(*c.books, hit.subbook);
     std::string entry;
@@ -98,6 +110,7 @@ void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, c
         entry = text ? RenderText(*text, c.render) : std::string();
     }
     if (o.json) {
+        const std::string heading = HeadingOf(hit, decoded, c.render);
         std::string line = "{\"word\":" + JsonString(word) + ",\"subbook\":" + std::to_string(number) +
                            ",\"title\":" + JsonString(SubbookTitle(*hit.subbook)) +
                            ",\"heading\":" + JsonString(heading) +
@@ -116,7 +129,7 @@ void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, c
         line += FormatPosition(hit.textPosition);
         line += '\t';
     }
-    line += heading;
+    AppendHeading(hit, decoded, c.render, &line);
     line += '\n';
     if (o.entries) {
         line += entry;
@@ -163,7 +176,7 @@ size_t LookUpWord(const LookupContext& c, const std::string& word) {
         DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start));
         for (size_t i = start; i < end; ++i) {
             const DecodedText* decoded = headings ? &headings[i - start] : nullptr;
-            PrintHit(c, word, (*hits)[i], HeadingOf((*hits)[i], decoded, c.render));
+            PrintHit(c, word, (*hits)[i], decoded);
         }
         if (headings) {
             for (size_t i = start; i < end; ++i) ReleaseDecodedText(&headings[i - start]);

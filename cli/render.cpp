@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string_view>
-#include <utility>
 
 #include "cli/encoding.h"
 #include "cli/gaiji_map.h"
@@ -76,11 +75,12 @@ std::string MediaMark(const LinkRecord& link) {
 
 class Renderer {
 public:
-    Renderer(const RenderOptions& options) : options_(options) {}
+    // Appends to *out; what was there before is left alone.
+    Renderer(const RenderOptions& options, std::string* out) : options_(options), out_(*out), start_(out->size()) {}
 
-    std::string Run(const DecodedText& text) {
+    void Run(const DecodedText& text) {
         // Most characters take three bytes of UTF-8.
-        out_.reserve(text.items.size() * 3 + 16);
+        out_.reserve(start_ + text.items.size() * 3 + 16);
         for (int32_t i = 0; i < text.itemCount && size_t(i) < text.items.size(); ++i) {
             const DisplayItem& item = text.items[size_t(i)];
             if (item.IsSingleByte() && !item.IsGaiji() && item.code[0] == kItemEndOfText) break;
@@ -89,8 +89,7 @@ public:
         }
         SwitchLink(nullptr);
         if (options_.markup) CloseTags(openTags_, &out_);
-        while (!out_.empty() && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
-        return std::move(out_);
+        while (out_.size() > start_ && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
     }
 
 private:
@@ -178,7 +177,8 @@ private:
     }
 
     const RenderOptions& options_;
-    std::string out_;
+    std::string& out_;
+    size_t start_;
     const LinkRecord* link_ = nullptr;
     bool arrowPending_ = false;
     bool atLineStart_ = true;
@@ -197,7 +197,13 @@ std::string FormatPosition(uint32_t textPosition) {
 }
 
 std::string RenderText(const DecodedText& text, const RenderOptions& options) {
-    return Renderer(options).Run(text);
+    std::string out;
+    Renderer(options, &out).Run(text);
+    return out;
+}
+
+void AppendRenderedText(const DecodedText& text, const RenderOptions& options, std::string* out) {
+    Renderer(options, out).Run(text);
 }
 
 std::string JsonString(const std::string& s) {

@@ -22,6 +22,8 @@ std::string FormatBlockOffset(uint32_t block, uint32_t offset);
 // "{w:A121}" / "{n:A121}" unless the map replaces them, pictures and sounds
 // as "[picture B:O]" / "[sound B:O]". Trailing blank lines are dropped.
 std::string RenderText(const DecodedText& text, const RenderOptions& options);
+// The same appended to *out (its earlier contents are kept as they are).
+void AppendRenderedText(const DecodedText& text, const RenderOptions& options, std::string* out);
 
 // A string as a JSON string literal (with the quotes).
 std::string JsonString(const std::string& utf8);
