@@ -58,16 +58,18 @@ int64_t StreamArithmetic(StreamOp op, int64_t d, int64_t s) {
 }
 
 int64_t StreamRandomValue(int r, bool immediate, int64_t source) {
-    uint32_t low = uint32_t(uint64_t(source));
-    uint32_t result;
+    // signed 32-bit arithmetic; the product wraps as the 32-bit multiply does
+    const uint32_t low = uint32_t(uint64_t(source));
+    int32_t result;
     if (!immediate) {
-        result = uint32_t(r) * low / 32767u;
+        result = int32_t(uint32_t(r) * low) / 32767;
     } else {
-        uint32_t step = low + 1u == 0 ? 0 : 32767u / (low + 1u);
+        int32_t range = int32_t(low + 1u);
+        int32_t step = range == 0 ? 0 : 32767 / range;
         if (step == 0) step = 1;
-        result = uint32_t(r) / step;
+        result = int32_t(r) / step;
     }
-    return int64_t(int32_t(result));
+    return int64_t(result);
 }
 
 StreamPlayer::StreamPlayer(StreamHost& host, StreamCanvas& canvas, WaveOutput* wave, CdAudio* cd)

@@ -46,8 +46,8 @@ bool StreamCondition(int condition, int64_t value);
 // the destination unchanged.
 int64_t StreamArithmetic(StreamOp op, int64_t destination, int64_t source);
 // VarRandom for generator value r: with a variable source (r * low 32 bits) /
-// 32767 in 32 bits; with an immediate r / (32767 / (low 32 bits + 1)), a zero
-// divisor counting as 1; sign-extended.
+// 32767 in signed 32 bits; with an immediate r / (32767 / (low 32 bits + 1)),
+// a zero divisor counting as 1; sign-extended.
 int64_t StreamRandomValue(int r, bool immediate, int64_t source);
 
 struct StreamCallFrame {

@@ -34,6 +34,11 @@ TEST(StreamArithmetic, WrapsAndKeepsTheDestinationOnZeroDivisors) {
     EXPECT_EQ(StreamRandomValue(100, true, 0xFFFFFFFFll), 100);
     EXPECT_EQ(StreamRandomValue(32767, false, 10), 10);
     EXPECT_EQ(StreamRandomValue(16384, false, 100), 50);
+    // signed 32-bit: negative sources give negative values, sign-extended
+    EXPECT_EQ(StreamRandomValue(32767, false, -1), -1);
+    EXPECT_EQ(StreamRandomValue(100, false, -1), 0);
+    EXPECT_EQ(StreamRandomValue(8191, true, -5), -1);  // 8191 / (32767 / -4)
+    EXPECT_EQ(StreamRandomValue(3, false, 0x180000000ll), -65538);  // 3 * 0x80000000 wraps to INT32_MIN
     StreamRandom random;
     random.Seed(12345);
     for (int i = 0; i < 1000; ++i) {
