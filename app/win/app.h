@@ -115,6 +115,8 @@ HWND CreateFrame(HINSTANCE instance, HitList* hits, DecodedText* display);
 int ShowInFrame(FrameState* frame, HitList* hits, DecodedText* display);
 void ClearFrame(FrameState* frame);
 void LayoutFrame(FrameState* frame);
+// Erases and redraws the focus outline around the frame's list or pane.
+void InvalidateFocusOutline(FrameState* frame, HWND child);
 void SaveWindowRect(HWND hwnd, const char* name);
 void SetListTitle(FrameState* frame, HitList* hits);
 void SetEntryTitle(FrameState* frame, DecodedText* display);

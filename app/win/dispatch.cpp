@@ -182,14 +182,9 @@ void OnResultListNotify(FrameState* frame, int code) {
     case LBN_SETFOCUS:
         frame->hwndLastFocus = frame->hwndResultList;
         [[fallthrough]];
-    case LBN_KILLFOCUS: {
-        RECT r;
-        ::GetWindowRect(frame->hwndResultList, &r);
-        ::MapWindowPoints(nullptr, frame->hwndFrame, reinterpret_cast<POINT*>(&r), 2);
-        ::InflateRect(&r, 3, 3);
-        ::InvalidateRect(frame->hwndFrame, &r, FALSE);
+    case LBN_KILLFOCUS:
+        InvalidateFocusOutline(frame, frame->hwndResultList);
         return;
-    }
     }
 }
 

@@ -279,11 +279,7 @@ LRESULT CALLBACK DisplayPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM 
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
         if (message == WM_SETFOCUS) frame->hwndLastFocus = pane;
-        RECT r;
-        ::GetWindowRect(pane, &r);
-        ::MapWindowPoints(nullptr, frame->hwndFrame, reinterpret_cast<POINT*>(&r), 2);
-        ::InflateRect(&r, 3, 3);
-        ::InvalidateRect(frame->hwndFrame, &r, FALSE);
+        InvalidateFocusOutline(frame, pane);
         return 0;
     }
     case WM_LBUTTONDOWN:

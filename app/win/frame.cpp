@@ -199,6 +199,8 @@ void SplitterMouse(FrameState* f, UINT message, int x, int y) {
 
 }  // namespace
 
+void InvalidateFocusOutline(FrameState* frame, HWND child) { InvalidateOutline(frame, child); }
+
 // ---- Record access ------------------------------------------------------------------
 
 FrameState* FrameOf(HWND hwnd) {

@@ -457,6 +457,26 @@ void ManyHits() {
     ::PostMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
     Check(WaitUntil([&] { return Text(counter) == L"3/3"; }), "Space on the last row shows 3/3");
     CheckEq(int(::SendMessageW(list, LB_GETCURSEL, 0, 0)), 2, "the selection stays on the last row");
+    // The one-pixel outline beside the list and the pane comes and goes with their focus.
+    auto outlined = [&](HWND w) {
+        RECT r;
+        ::GetWindowRect(w, &r);
+        HDC dc = ::GetDC(nullptr);
+        const COLORREF c = ::GetPixel(dc, r.left - 1, (r.top + r.bottom) / 2);
+        ::ReleaseDC(nullptr, dc);
+        return c == RGB(0, 0, 0);
+    };
+    HWND pane = Pane(v.frame);
+    ::PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Check(WaitUntil([&] { return outlined(list); }), "the focused list is outlined");
+    ::PostMessageW(list, WM_KEYDOWN, VK_TAB, 0);  // to the search box
+    Check(WaitUntil([&] { return !outlined(list); }), "the list's outline goes with the focus");
+    ::PostMessageW(Edit(v.frame), WM_KEYDOWN, VK_TAB, 0);  // on to the pane
+    Check(WaitUntil([&] { return outlined(pane) && !outlined(list); }), "the focused pane is outlined");
+    ::PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Check(WaitUntil([&] { return outlined(list) && !outlined(pane); }), "the pane's outline goes with the focus");
     // Splitter drag between the side-by-side panes.
     RECT listRect, paneRect;
     ::GetWindowRect(list, &listRect);
