@@ -1,8 +1,9 @@
 // The remembered inputs of the multi search dialog when it is run with every
-// condition left empty.
+// condition left empty, and what a candidate line puts into an input.
 #include "search/key.h"
 #include "search/keyword_search.h"
 #include "tests/search/search_test_env.h"
+#include "tools/bookwriter/text_encoder.h"
 
 namespace {
 
@@ -21,7 +22,11 @@ protected:
         SubbookWriter& dict = book.AddSubbook("文学辞典", "LIT");
         const MultiSearchIndexRecord titles =
             AppendConditionIndex(dict, {{JisKey("こころ"), 1000, 1001}}, {}, Folded);
-        dict.AddMultiSearch({{"題名", 0, {titles}}, {"作者", 0, {titles}}});
+        CandidateLineSpec indented;
+        indented.text = "大正";
+        indented.rawCodes = TextEncoder().Indent(2).bytes();
+        candidates = AppendCandidateList(dict, {indented, {"昭和"}});
+        dict.AddMultiSearch({{"題名", 0, {titles}}, {"作者", 0, {titles}}, {"時代", 0, {candidates, titles}}});
         subbooks = LoadWritten(book);
         ASSERT_EQ(subbooks.size(), 1u);
         selection = Only(subbooks[0]);
@@ -38,6 +43,7 @@ protected:
     uint32_t commandId = 0;
     Subbook* subbook = nullptr;
     const IndexEntry* entry = nullptr;
+    MultiSearchIndexRecord candidates;
 };
 
 TEST_F(MultiSearchInputsTest, SearchingWithEveryConditionEmptyClearsTheRememberedWords) {
@@ -47,6 +53,15 @@ TEST_F(MultiSearchInputsTest, SearchingWithEveryConditionEmptyClearsTheRemembere
     // inputs are what the dialog shows next time.
     EXPECT_EQ(MultiSearch(subbook, entry, commandId, selection, {"", ""}), nullptr);
     EXPECT_EQ(Stored(), std::vector<std::string>(5));
+}
+
+TEST_F(MultiSearchInputsTest, MarkerItemsOfACandidateLineAddOneByteAndNoZero) {
+    const uint32_t position = CandidateListPosition(entry->multiSearch[2]);
+    ASSERT_EQ(position, (candidates.startPage - 1) * 2048);
+    const std::vector<CandidateLine> lines = ReadCandidateList(subbook, position);
+    ASSERT_EQ(lines.size(), 2u);  // the end of the text adds no line
+    EXPECT_EQ(lines[0].text, "大正\t");
+    EXPECT_EQ(lines[1].text, "昭和");
 }
 
 }  // namespace
