@@ -122,7 +122,8 @@ bool EnsureCounter() {
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kCounterClass;
     ::RegisterClassW(&wc);
-    g_counter.owner = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, nullptr, nullptr, App().instance, nullptr);
+    g_counter.owner =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_DISABLED, 0, 0, 0, 0, nullptr, nullptr, App().instance, nullptr);
     g_counter.window = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kCounterClass, L"",
                                          WS_POPUP | WS_BORDER, 0, 0, 0, 0, g_counter.owner, nullptr,
                                          App().instance, nullptr);

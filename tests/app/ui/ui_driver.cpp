@@ -509,11 +509,16 @@ void MultipleBooks() {
     UseFeatures();
     SetDword(L"複数選択", 0xFFFFFFFF);
     SetString(L"書籍", kFeaturesTitle + L"/" + kExtraTitle + L"/");
+    SetDword(L"検索方法", IDM_SRCH_CROSS);
     Viewer v;
     if (!v.Start()) return;
     Check(Checked(v.frame, IDM_MULTI_BOOK), "multiple selection checked");
     Check(Checked(v.frame, IDM_BOOK1) && Checked(v.frame, IDM_BOOK2), "both books checked");
     Check(Grayed(v.frame, IDM_SRCH_CROSS) && Grayed(v.frame, IDM_SRCH_KEYWORD), "cross and keyword grayed");
+    Check(Checked(v.frame, IDM_SRCH_NORMAL) && !Checked(v.frame, IDM_SRCH_CROSS),
+          "a stored cross search falls back to normal search over several books");
+    Check(!Grayed(v.frame, IDM_SRCH_FORWARD) && !Grayed(v.frame, IDM_SRCH_BACKWARD) && !Grayed(v.frame, IDM_SEARCH),
+          "forward, backward and search stay enabled when the books have their indexes");
     Search(v.frame, L"りんご");
     Check(WaitRows(v.frame, 2), "one row per book");
     Shot(L"two-books");
@@ -527,6 +532,14 @@ void MultipleBooks() {
     // Multiple selection off with one book.
     Command(v.frame, IDM_MULTI_BOOK);
     Check(WaitUntil([&] { return !Checked(v.frame, IDM_MULTI_BOOK); }), "multiple selection off");
+    // Off again after two books: only the lower slot stays checked.
+    Command(v.frame, IDM_MULTI_BOOK);
+    Command(v.frame, IDM_BOOK2);
+    Check(WaitUntil([&] { return Checked(v.frame, IDM_BOOK2); }), "book 2 added again");
+    Command(v.frame, IDM_MULTI_BOOK);
+    Check(WaitUntil([&] { return !Checked(v.frame, IDM_MULTI_BOOK); }) && Checked(v.frame, IDM_BOOK1) &&
+              !Checked(v.frame, IDM_BOOK2),
+          "switching multiple selection off keeps only the first book");
 }
 
 void Methods() {
@@ -860,8 +873,12 @@ void MenusAndToolbar() {
     WaitRows(v.frame, 3);
     Check(WaitUntil([&] { return ::SendMessageW(toolbar, TB_ISBUTTONCHECKED, IDM_LIST_BUTTON, 0) != 0; }),
           "list button checked with list and entry");
+    Check(!Grayed(v.frame, IDM_SHOW_LIST) && Checked(v.frame, IDM_SHOW_LIST) && !Grayed(v.frame, IDM_SELECT_ALL),
+          "with list and entry: the list item enabled and checked, select-all enabled");
     Command(v.frame, IDM_LIST_BUTTON);
     Check(WaitUntil([&] { return !::IsWindowVisible(List(v.frame)); }), "the list button hides the list");
+    Check(!Checked(v.frame, IDM_SHOW_LIST) && !::SendMessageW(toolbar, TB_ISBUTTONCHECKED, IDM_LIST_BUTTON, 0),
+          "a hidden list unchecks the item and the button");
     Shot(L"list-hidden");
     Command(v.frame, IDM_SHOW_LIST);
     Check(WaitUntil([&] { return ::IsWindowVisible(List(v.frame)) != 0; }), "and shows it again");
