@@ -19,7 +19,9 @@ constexpr int kListBufferLimit = 2;
 constexpr int kBuffersPastLimit = 64;
 constexpr size_t kFullInitialItems = 1024;
 constexpr size_t kFullItemStep = 512;
-constexpr size_t kListInitialItems = 32;
+// Headings average under ten items: a first block this small comes from the
+// allocator's fast path (1.5 KB for 32 did not).
+constexpr size_t kListInitialItems = 16;
 constexpr size_t kListItemStep = 16;
 constexpr int kHeadingItemLimit = 24;
 constexpr size_t kAttributeStackSize = 64;
