@@ -147,13 +147,17 @@ void StreamPlayer::Start() {
     if (s->currentCue < 0 && !s->cues.empty()) s->currentCue = 0;
     StreamCue* cue = CurrentCue();
     if (!cue) return;
-    if (!cue->sounds.empty() && cue->soundCursor < 0) {
-        if (soundKind_ != 2) CloseSoundPlayer();
-        WriteCueSounds(cue);
-    }
+    StartCueSounds(cue);
     busy_ = false;
     host_.StartTimer(kStreamTimerMs);
     timerRunning_ = true;
+}
+
+// The sounds of a cue that starts, unless they are queued already.
+void StreamPlayer::StartCueSounds(StreamCue* cue) {
+    if (cue->sounds.empty() || cue->soundCursor >= 0) return;
+    if (soundKind_ != 2) CloseSoundPlayer();
+    WriteCueSounds(cue);
 }
 
 bool StreamPlayer::OpenWaveFor(const WaveFormat& format) {
@@ -240,7 +244,13 @@ bool StreamPlayer::StopsTick(int r) {
         closePending_ = true;
         return true;
     }
-    if (r & kResultCueChanged) return true;
+    if (r & kResultCueChanged) {
+        // The timer goes on with the new cue: it starts, so its sounds play
+        // now unless they were queued ahead.
+        if (timerRunning_)
+            if (StreamCue* cue = CurrentCue()) StartCueSounds(cue);
+        return true;
+    }
     if (r & kResultSwapScenes) {
         StopTimer();
         SwapScenes();

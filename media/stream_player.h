@@ -113,6 +113,7 @@ private:
     void CloseSoundPlayer();
     bool OpenWaveFor(const WaveFormat& format);
     void WriteCueSounds(StreamCue* cue);
+    void StartCueSounds(StreamCue* cue);
     void MarkQueued(const StreamSound* sound);
     void InstallPaletteSource(const PaletteSource& source);
     DibImage StreamDib(const StreamPicture& picture);

@@ -33,7 +33,7 @@ TEST(SoundTime, ArithmeticCarriesAndBorrows) {
     EXPECT_EQ(SoundTimeMinusFive(T(2, 2)), T(1, 57));
     EXPECT_LT(CompareSoundTime(T(1, 59), T(2, 0)), 0);
     EXPECT_GT(CompareSoundTime(SoundTime{1, 2, 0, 3}, SoundTime{1, 2, 0, 2}), 0);
-    // 64-bit: 100 MB at 44100 Hz stereo 16 bits is about 9:54
+    // 64-bit: 100 MB at 44100 Hz stereo 16 bits is 9:26.89
     SoundTime big = SoundTimeOfBytes(100000000ull, 176400);
     EXPECT_EQ(big.minutes, 9);
     EXPECT_EQ(big.seconds, 26);

@@ -643,3 +643,33 @@ TEST(StreamPlayer, ChainedScenesTakeBackSamplesStillQueuedFromTwoScenesAgo) {
     EXPECT_NE(wave[3].find("wave reset"), std::string::npos);
     EXPECT_TRUE(rig.wave.queued.empty());
 }
+
+// A cue's sounds play when the cue starts, also when a timer event moves to
+// it (the next cue after a silent one, a jump inside the scene).
+TEST(StreamPlayer, CueReachedByATimerEventPlaysItsSounds) {
+    for (bool byJump : {false, true}) {
+        StreamRig rig;
+        StreamBuilder b(true, 1, 64, 32);
+        b.AddScene(256, 8192);
+        uint32_t p = b.AddPicture(0, SmallBmp());
+        Bytes a = WaveFmtData(1, 11025, 8, Bytes(1102, 0x80));
+        uint32_t wa = b.AddData(0, a);
+        Script s;
+        if (byJump) {
+            Script first;  // as long as the first cue, to find where the second starts
+            first.TimedCue(2).Jump(0, 0, 0).EndTimedCue();
+            s.TimedCue(2).Jump(0, b.WordPosition(0, first.size()), 0).EndTimedCue();
+        } else {
+            s.TimedCue(3).Picture(100, 0, 0, 16, 8, p).EndTimedCue();
+        }
+        s.TimedCue(1).WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 0, wa, wa + uint32_t(a.size())).EndTimedCue();
+        b.SetScript(0, s);
+        b.SetNext(0, 0);
+        rig.Install(1, b.Build());
+        ASSERT_EQ(rig.Open(), 1);
+        EXPECT_TRUE(Lines(rig.log, "wave").empty()) << byJump;
+        rig.Run(500);
+        EXPECT_EQ(rig.player.CurrentScene().currentCue, 1) << byJump;
+        EXPECT_EQ(Lines(rig.log, "wave write").size(), 1u) << byJump << rig.log.Text();
+    }
+}
