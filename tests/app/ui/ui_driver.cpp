@@ -809,6 +809,13 @@ void KeywordHistoryAcrossRestart() {
     Check(WaitTitle(v.frame, L"apple"), "the next search after a fruitless pick");
     Check(FindBox() == nullptr, "no message for a picked word that finds nothing");
     Check(::IsWindowEnabled(v.frame) != 0, "the frame takes input again after both searches");
+    // The list is refilled, newest first, each time it is about to open.
+    ::PostMessageW(v.frame, WM_COMMAND, MAKEWPARAM(IDC_SEARCH_BOX, CBN_DROPDOWN), LPARAM(combo));
+    Check(WaitUntil([&] {
+        wchar_t newest[64] = {};
+        ::SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(newest));
+        return std::wstring(newest) == L"apple" && ::SendMessageW(combo, CB_GETCOUNT, 0, 0) == 3;
+    }), "the drop-down list is refilled with the newest word first");
     // Closing the last frame ends the program and saves the words.
     ::PostMessageW(v.frame, WM_CLOSE, 0, 0);
     CheckEq(int(v.WaitExit()), 0, "closing the last frame ends with 0");
