@@ -410,6 +410,44 @@ void ReverseKey(uint16_t* codes) { std::reverse(codes, codes + KeyLength(codes))
 
 namespace {
 
+// The display form of every JIS X 0208 code (one or two bytes), built once
+// by the rules below: hiragana stay full-width, codes with a half-width
+// form take it (letters in lower case, kana with their voiced marks), all
+// others are their Shift JIS bytes.
+constexpr unsigned kJisRowCells = 94;
+struct JisDisplayForms {
+    uint8_t length[kJisRowCells * kJisRowCells] = {};
+    char bytes[kJisRowCells * kJisRowCells][2] = {};
+    JisDisplayForms() {
+        const HalfForms& forms = TheHalfForms();
+        for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1) {
+            for (unsigned j2 = 0x21; j2 <= 0x7E; ++j2) {
+                const size_t cell = (j1 - 0x21) * kJisRowCells + (j2 - 0x21);
+                const uint16_t sjis = JisCodeToSjis(uint16_t((j1 << 8) | j2));
+                char* out = bytes[cell];
+                const bool inTable = sjis >= kHalfFirst && sjis <= kHalfLast;
+                uint8_t half = inTable ? forms.byte[sjis - kHalfFirst] : 0;
+                const int mark = inTable ? forms.mark[sjis - kHalfFirst] : 0;
+                if ((sjis >= 0x829F && sjis <= 0x82F1) || half == 0) {
+                    out[0] = char(sjis >> 8);
+                    out[1] = char(sjis & 0xFF);
+                    length[cell] = 2;
+                    continue;
+                }
+                if (half >= 'A' && half <= 'Z') half = uint8_t(half + 0x20);
+                out[0] = char(half);
+                length[cell] = 1;
+                if (mark == 1) out[length[cell]++] = char(kHalfVoicedMark);
+                if (mark == 2) out[length[cell]++] = char(kHalfSemiVoicedMark);
+            }
+        }
+    }
+};
+const JisDisplayForms& TheJisDisplayForms() {
+    static const JisDisplayForms forms;
+    return forms;
+}
+
 std::string DisplayFormOfCodes(const uint16_t* codes, size_t count) {
     // Every code gives at most two bytes; short keys are built on the stack.
     constexpr size_t kStackCodes = 256;
@@ -420,38 +458,23 @@ std::string DisplayFormOfCodes(const uint16_t* codes, size_t count) {
         heap.resize(count * 2);
         out = heap.data();
     }
-    const HalfForms& forms = TheHalfForms();
+    const JisDisplayForms& forms = TheJisDisplayForms();
     size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint16_t code = codes[i];
-        const uint16_t sjis = JisCodeToSjis(code);
-        if (sjis == 0) {
-            // Not a JIS code: the bytes as they are, up to a NUL.
-            const char hi = char(code >> 8), lo = char(code & 0xFF);
-            if (hi == '\0') break;
-            out[n++] = hi;
-            if (lo == '\0') break;
-            out[n++] = lo;
+        const unsigned j1 = code >> 8, j2 = code & 0xFF;
+        if (j1 >= 0x21 && j1 <= 0x7E && j2 >= 0x21 && j2 <= 0x7E) {
+            const size_t cell = (j1 - 0x21) * kJisRowCells + (j2 - 0x21);
+            out[n++] = forms.bytes[cell][0];
+            if (forms.length[cell] == 2) out[n++] = forms.bytes[cell][1];
             continue;
         }
-        if (sjis >= 0x829F && sjis <= 0x82F1) {  // hiragana stay full-width
-            out[n++] = char(sjis >> 8);
-            out[n++] = char(sjis & 0xFF);
-            continue;
-        }
-        // HalfFormOfCode with the table in hand.
-        const bool inTable = sjis >= kHalfFirst && sjis <= kHalfLast;
-        const int mark = inTable ? forms.mark[sjis - kHalfFirst] : 0;
-        uint8_t half = inTable ? forms.byte[sjis - kHalfFirst] : 0;
-        if (half == 0) {
-            out[n++] = char(sjis >> 8);
-            out[n++] = char(sjis & 0xFF);
-            continue;
-        }
-        if (half >= 'A' && half <= 'Z') half = uint8_t(half + 0x20);
-        out[n++] = char(half);
-        if (mark == 1) out[n++] = char(kHalfVoicedMark);
-        if (mark == 2) out[n++] = char(kHalfSemiVoicedMark);
+        // Not a JIS code: the bytes as they are, up to a NUL.
+        const char hi = char(code >> 8), lo = char(code & 0xFF);
+        if (hi == '\0') break;
+        out[n++] = hi;
+        if (lo == '\0') break;
+        out[n++] = lo;
     }
     if (out == stack) return std::string(stack, n);
     heap.resize(n);
