@@ -477,6 +477,16 @@ void ManyHits() {
     ::PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     ::PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     Check(WaitUntil([&] { return outlined(list) && !outlined(pane); }), "the pane's outline goes with the focus");
+    // Ctrl+Space, typed into the focused list, moves the selection one row up.
+    ::SendMessageW(list, LB_SETCURSEL, 2, 0);
+    INPUT keys[4] = {};
+    for (INPUT& k : keys) k.type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+    keys[1].ki.wVk = keys[2].ki.wVk = VK_SPACE;
+    keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(4, keys, sizeof(INPUT));
+    Check(WaitUntil([&] { return ::SendMessageW(list, LB_GETCURSEL, 0, 0) == 1 && Text(counter) == L"2/3"; }),
+          "Ctrl+Space selects the row above and tells 2/3");
     // Splitter drag between the side-by-side panes.
     RECT listRect, paneRect;
     ::GetWindowRect(list, &listRect);
