@@ -550,6 +550,10 @@ void MultipleBooks() {
     Check(WaitUntil([&] { return !Checked(v.frame, IDM_MULTI_BOOK); }) && Checked(v.frame, IDM_BOOK1) &&
               !Checked(v.frame, IDM_BOOK2),
           "switching multiple selection off keeps only the first book");
+    // With one book at a time, choosing another book searches the word in it.
+    Command(v.frame, IDM_BOOK2);
+    Check(WaitTitle(v.frame, kExtraTitle), "the word is searched again in the chosen book");
+    Check(Checked(v.frame, IDM_BOOK2) && !Checked(v.frame, IDM_BOOK1), "the chosen book alone is checked");
 }
 
 void Methods() {
