@@ -180,7 +180,7 @@ public:
     bool stop() const { return stop_; }
 
     // The next word; false at the end of the stream.
-    bool ReadWord(uint16_t& w) {
+    [[gnu::always_inline]] bool ReadWord(uint16_t& w) {
         if (cursor_ + 2 > loaded_ && !LoadMore()) return false;
         w = uint16_t((buffer_[cursor_] << 8) | buffer_[cursor_ + 1]);
         cursor_ += 2;
@@ -378,7 +378,8 @@ private:
             size_t first = fullMode_ ? kFullInitialItems : kListInitialItems;
             items.reserve(items.empty() ? first : items.capacity() + step);
         }
-        DisplayItem item;
+        // Built in place: the room was made above, so nothing moves.
+        DisplayItem& item = items.emplace_back();
         item.attributes = attributes;
         if (convert) {
             if (code >= 0xA121 && code <= 0xFE7E) {
@@ -393,7 +394,6 @@ private:
         } else {
             item.code[0] = uint8_t(code);
         }
-        items.push_back(item);
         text_->itemCount = int32_t(items.size());
         return true;
     }
