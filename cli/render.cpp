@@ -152,7 +152,7 @@ private:
         }
     }
 
-    void Text(const DisplayItem& item, std::string_view piece) {
+    [[gnu::always_inline]] void Text(const DisplayItem& item, std::string_view piece) {
         StartLine();
         if (options_.markup) {
             unsigned bits = TagBits(item.attributes);
@@ -173,7 +173,12 @@ private:
             out_ += "\xE2\x86\x92";  // →
             arrowPending_ = false;
         }
-        out_ += piece;
+        // Most pieces are one character of one to three bytes.
+        if (piece.size() <= 3) {
+            for (char ch : piece) out_.push_back(ch);
+        } else {
+            out_ += piece;
+        }
     }
 
     const RenderOptions& options_;
