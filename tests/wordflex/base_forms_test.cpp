@@ -35,6 +35,8 @@ TEST(BaseForms, LibraryTablesGiveTheExpectedCandidatesInOrder) {
         {"running", {"runne", "run", "runn"}},
         {"Running", {"Runne", "Run", "Runn"}},  // case-sensitive: rules only
         {"abode", {"abide"}},
+        {"abided", {"abide"}},               // its own row: the rules' "abid" is never tried
+        {"ABC's", {"ABC"}},                  // likewise the rules' "ABC'"
         {"is", {"be"}},                      // in two blocks, kept once
         {"isn't", {"isn't"}},
         {"me", {"I"}},
@@ -135,6 +137,8 @@ TEST(BaseForms, IndexedLookupAgreesWithTheTableWalk) {
         auto indexed = BaseForms(word.c_str());
         auto walked = BaseFormsFromTables(word.c_str(), irregular, rules);
         ASSERT_EQ(indexed == nullptr, walked == nullptr) << word;
-        if (indexed) EXPECT_EQ(*indexed, *walked) << word;
+        if (indexed) {
+            EXPECT_EQ(*indexed, *walked) << word;
+        }
     }
 }

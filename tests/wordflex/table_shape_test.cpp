@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -112,6 +113,44 @@ TEST(IrregularTable, RequiredRowsAndAbsentForms) {
         }
     }
     EXPECT_TRUE(sawAsItself);
+}
+
+TEST(IrregularTable, RowsEveryBlockIsKnownBy) {
+    struct ExampleRow {
+        size_t block;
+        std::vector<std::string> forms;  // the first is the row's key
+    };
+    const ExampleRow examples[] = {
+        {0, {"ABC", "ABC's"}},
+        {1, {"bad", "worse", "worst"}},
+        {2, {"far", "farther", "farthest"}},
+        {3, {"abide", "abides", "abode", "abode", "abiding"}},
+        {3, {"abide", "abides", "abided", "abided", "abiding"}},
+        {4, {"be", "am", "are", "is", "was", "were", "been", "being"}},
+        {5, {"do", "does", "did", "done", "doing"}},
+        {7, {"can", "could"}},
+        {8, {"many", "more", "most"}},
+        {9, {"much", "more", "most"}},
+        {10, {"I", "my", "me", "mine", "myself"}},
+    };
+    const auto blocks = Blocks(GetEITBL());
+    ASSERT_EQ(blocks.size(), 11u);
+    auto rowsOf = [](const InflectionBlock* block) {
+        std::vector<std::vector<std::string>> rows;
+        for (const InflectionRow* row : Rows(block)) {
+            std::vector<std::string> forms;
+            for (unsigned i = 0; i < block->formCount; ++i) forms.emplace_back(row->forms[i].text);
+            rows.push_back(forms);
+        }
+        return rows;
+    };
+    for (const ExampleRow& example : examples) {
+        const auto rows = rowsOf(blocks[example.block]);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), example.forms), rows.end())
+            << "block " << example.block << " lacks the row " << example.forms[0] << ": "
+            << example.forms[1];
+    }
+    EXPECT_EQ(rowsOf(blocks[6]), rowsOf(blocks[4]));
 }
 
 TEST(RuleTable, FortyFiveBlocksOfListedRows) {

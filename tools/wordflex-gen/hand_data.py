@@ -5,6 +5,18 @@ whose form does not exist."""
 
 NONE = "@N"
 
+# Nouns whose plural the exception list lacks but whose row belongs in the
+# table all the same: the letter-name plural "ABC's".
+NOUN_ROWS = [
+    ("ABC", ["ABC", "ABC's"]),
+]
+
+# Verbs with a regular row beside their irregular one: abide has abode and
+# abided.
+VERB_ROWS = [
+    ("abide", ["abide", "abides", "abided", "abided", "abiding"]),
+]
+
 # be, am, are, is, was, were, been, being (the second row with the archaic
 # second person). Rows keyed by a contraction give the contraction itself as
 # base form.

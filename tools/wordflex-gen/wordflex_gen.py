@@ -9,11 +9,11 @@ exception lists of WordNet 3.0 (Debian package wordnet-base, default DIR
 inflected form followed by one or more base forms) plus the hand-made rows of
 hand_data.py, shaped into these blocks (selector1, selector2, forms per row):
 
-     0  2 Q 2  base, plural                         noun.exc
+     0  2 Q 2  base, plural                         noun.exc + hand rows
      1 16 R 3  base, comparative, superlative       adj.exc + hand rows
      2 16 S 3  the same for adverbs                 adv.exc + hand rows
      3  1 T 5  base, 3rd person, past, past participle, present participle
-                                                    verb.exc
+                                                    verb.exc + hand rows
      4 64 T 8  be, am, are, is, was, were, been, being       hand rows
      5  1 U 5  auxiliaries do and have (slots as block 3)    hand rows
      6  2 U 8  the rows of block 4 again                     hand rows
@@ -314,12 +314,12 @@ def build_irregular(wordnet_dir):
                 known_superlatives.setdefault(inflected, other)
 
     return [
-        (2, 'Q', 2, shaped("noun", None)),
+        (2, 'Q', 2, merged(shaped("noun", None), hand_data.NOUN_ROWS)),
         (16, 'R', 3, merged(shaped("adj", comparison_rows, known_superlatives),
                             hand_data.ADJECTIVE_ROWS)),
         (16, 'S', 3, merged(shaped("adv", comparison_rows, known_superlatives),
                             hand_data.ADVERB_ROWS)),
-        (1, 'T', 5, shaped("verb", verb_rows)),
+        (1, 'T', 5, merged(shaped("verb", verb_rows), hand_data.VERB_ROWS)),
         (64, 'T', 8, hand_data.BE_ROWS),
         (1, 'U', 5, hand_data.AUXILIARY_ROWS),
         (2, 'U', 8, hand_data.BE_ROWS),
