@@ -142,7 +142,7 @@ struct EntryKey {
 };
 
 // CompareKeys(a, codes of key, count) without building the codes.
-int CompareEntryKey(const uint16_t* a, const EntryKey& key, size_t count) {
+[[gnu::always_inline]] inline int CompareEntryKey(const uint16_t* a, const EntryKey& key, size_t count) {
     if (count == 0) return -2;
     for (size_t i = 0; i < count; ++i) {
         const uint16_t b = (i < key.pairs && key.bytes[2 * i] != 0) ? DecodeU16(key.bytes + 2 * i) : 0;
