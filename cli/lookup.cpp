@@ -158,7 +158,8 @@ size_t LookUpWord(const LookupContext& c, const std::string& word) {
     } else {
         // One request for the whole run, as the viewer keeps one.
         static SearchRequest request;
-        request = SearchRequest();
+        static const SearchRequest fresh;  // copied over: no temporary to build each time
+        request = fresh;
         request.SetWord(sjis.c_str());
         hits = RunIndexSearch(request, selection, MethodId(c.options->method), nullptr);
     }
