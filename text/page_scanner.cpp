@@ -207,28 +207,32 @@ private:
 
     // ---- Blocks ----
 
-    bool ScanNested(uint16_t opening, int lookBack) {
+    bool ScanNested(uint16_t opening, int lookBack, bool* readOpening = nullptr) {
+        if (readOpening) *readOpening = false;
         if (depth_ >= kMaxNestingDepth) {
             done_ = true;  // nested too deep: stop with what was found
             return true;
         }
         ++depth_;
-        bool ok = ScanBlock(opening, lookBack);
+        bool ok = ScanBlock(opening, lookBack, readOpening);
         --depth_;
         return ok;
     }
 
     // Scans back until the done flag, the start of the area (a failure
     // inside a block) or the opening code. With a look-back n the block ends
-    // when the opening code stands n + 1 words back.
-    bool ScanBlock(uint16_t opening, int lookBack) {
+    // when the opening code stands n + 1 words back; the check comes before
+    // every word, so an empty mark ends at once. readOpening tells whether
+    // the block ended by reading the opening code itself (its own, not that
+    // of a block nested in it).
+    bool ScanBlock(uint16_t opening, int lookBack, bool* readOpening = nullptr) {
         uint16_t w, p;
-        endedAtOpening_ = false;
+        if (readOpening) *readOpening = false;
         while (!done_) {
             if (lookBack > 0 && Peek(lookBack + 1, p) && p == opening) return true;
             if (!ReadPrevious(w)) return opening == 0 && !readError_;
             if (opening != 0 && w == opening) {
-                endedAtOpening_ = true;
+                if (readOpening) *readOpening = true;
                 return true;
             }
             if (!Step(w)) return false;
@@ -253,10 +257,7 @@ private:
                 }
                 if (p3 == kMonoPictureEnd) {
                     Consume(3);
-                    if (!ScanNested(kMonoPicture, 5)) return false;
-                    if (!Consume(6)) return false;
-                    candidate_ = Here();
-                    return true;
+                    return WithOperands(kMonoPicture, 5);
                 }
             }
         }
@@ -290,11 +291,12 @@ private:
     }
 
     bool WithOperands(uint16_t opening, int operands) {
-        if (!ScanNested(opening, operands)) return false;
+        bool readOpening = false;
+        if (!ScanNested(opening, operands, &readOpening)) return false;
         if (done_) return true;
         // The opening code itself was read when the operands were not where
         // the look-back expected them: nothing more to consume.
-        if (!endedAtOpening_ && !Consume(operands + 1)) return false;
+        if (!readOpening && !Consume(operands + 1)) return false;
         candidate_ = Here();
         return true;
     }
@@ -391,7 +393,6 @@ private:
     int64_t lineWidth_ = 0;
     int lines_ = 0;
     bool done_ = false;
-    bool endedAtOpening_ = false;  // the last block scanned ended by reading its opening code
     int depth_ = 0;
     int64_t candidate_ = -1;
     int64_t headingStart_ = -1;

@@ -115,3 +115,92 @@ TEST(PageScanner, NothingBeforeTheTextArea) {
     SearchHit bareHit = HitAt(&bare, at + 4);
     EXPECT_EQ(ScanBack(file, &bareHit, 30000, 30000, 1), -1);
 }
+
+// Marks right after an entry's heading, with marks nested inside them or
+// nothing inside: each is read back to its opening code and operands, so the
+// heading before it is still found at its indent code.
+TEST(PageScanner, MarksWithOperandsReadBackWholeWhateverTheyHold) {
+    struct Case {
+        const char* what;
+        std::function<void(TextEncoder&)> mark;
+    } cases[] = {
+        {"decoration around emphasis", [](TextEncoder& e) { e.Word(0x1FE0).Bcd(1).Emphasis("強").Word(0x1FE1); }},
+        {"keep-together group around a subscript",
+         [](TextEncoder& e) { e.Word(0x1FE4).Bcd(0).Subscript("下").Word(0x1FE5); }},
+        {"CD audio around emphasis",
+         [](TextEncoder& e) { e.Word(0x1F48).Bcd(100).Bcd(0).Bcd(0).Bcd(100).Bcd(0).Emphasis("曲").Word(0x1F68); }},
+        {"picture around emphasis",
+         [](TextEncoder& e) {
+             e.Word(0x1F44).Bcd(1).Bcd(0).Bcd(16).Bcd(0).Bcd(16).Emphasis("図").Word(0x1F64).Address(TextAddress{9, 0});
+         }},
+        {"sound around a reference",
+         [](TextEncoder& e) {
+             e.Word(0x1F4A).Bcd(1).Word(0x1010).Address(TextAddress{9, 0}).Address(TextAddress{9, 100});
+             e.Reference("参", TextAddress{2, 0}).Word(0x1F6A);
+         }},
+        {"empty decoration", [](TextEncoder& e) { e.Decoration(1, ""); }},
+        {"empty CD audio", [](TextEncoder& e) { e.CdAudio(1, 0, 0, 0, 0, 1, 0, ""); }},
+        {"empty picture", [](TextEncoder& e) { e.MonoPicture(1, 16, 16, "", TextAddress{9, 0}); }},
+        {"empty colour picture", [](TextEncoder& e) { e.ColourPicture(9, 1, "", TextAddress{9, 0}); }},
+        {"decoration around an indent", [](TextEncoder& e) { e.Word(0x1FE0).Bcd(1).Indent(2).Word(0x1FE1); }},
+    };
+    for (const Case& c : cases) {
+        CraftedBook book;
+        TextEncoder e;
+        e.BeginEntry(1, "前").Text("本文").Newline();
+        uint32_t previous = uint32_t(e.Size());
+        e.Indent(1).Keyword(0x0100, "見");
+        c.mark(e);
+        e.Newline();
+        uint32_t current = uint32_t(e.Size());
+        e.BeginEntry(1, "次");
+        uint32_t at = book.AddText(e);
+        Subbook* subbook = book.Publish();
+        EXPECT_EQ(Back(subbook, at + current), int64_t(at + previous)) << c.what;
+    }
+}
+
+// Which words count towards the line limit on the way back. Each text is
+// "前", newline, the passage, newline, then the current text; a line holds two
+// full-width characters and the scan stops at the second line, so a passage
+// that fills a line stops the scan inside or right after it, and one that does
+// not lets the scan go on to the first newline.
+TEST(PageScanner, LinesCountedBackwards) {
+    struct Case {
+        const char* what;
+        std::function<void(TextEncoder&)> passage;
+        bool fillsALine;
+        int lineLimit = 2;
+    } cases[] = {
+        {"full-width characters", [](TextEncoder& e) { e.Text("あい"); }, true},
+        {"external characters", [](TextEncoder& e) { e.Gaiji(0xA121).Gaiji(0xA122); }, true},
+        {"a subscript counts half", [](TextEncoder& e) { e.Subscript("あい"); }, false},
+        {"characters skipped back to an unknown code's opening",
+         [](TextEncoder& e) { e.Word(0x1F50).Text("あい").Word(0x1F70); }, true},
+        {"text hidden by a code without action", [](TextEncoder& e) { e.Word(0x1F4B).Text("あい").Word(0x1F6B); }, false},
+        // its own newline and the one after it make two lines; the group end makes the third
+        {"a keep-together group ending in a newline counts one more line",
+         [](TextEncoder& e) { e.Open(0x1F10).Text("あ").Newline().Close(0x1F11); }, true, 3},
+        {"a keep-together group without a newline", [](TextEncoder& e) { e.KeepTogether("あ"); }, false},
+    };
+    for (const Case& c : cases) {
+        CraftedBook book;
+        TextEncoder e;
+        e.Text("前");
+        uint32_t firstNewline = uint32_t(e.Size());
+        e.Newline();
+        c.passage(e);
+        e.Newline();
+        uint32_t current = uint32_t(e.Size());
+        e.Text("今");
+        uint32_t at = book.AddText(e);
+        Subbook* subbook = book.Publish();
+        int64_t found = Back(subbook, at + current, c.lineLimit, 2);
+        ASSERT_GE(found, int64_t(at)) << c.what;
+        if (c.fillsALine) {
+            EXPECT_GT(found, int64_t(at + firstNewline)) << c.what;
+        } else {
+            EXPECT_EQ(found, int64_t(at + firstNewline)) << c.what;
+        }
+    }
+}
