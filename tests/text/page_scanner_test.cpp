@@ -204,3 +204,55 @@ TEST(PageScanner, LinesCountedBackwards) {
         }
     }
 }
+
+// A keyword starts an entry when it is a heading keyword (second-highest
+// nibble of its operand 1) with an indent code at most four words before it;
+// otherwise the scan goes on to the entry before.
+TEST(PageScanner, HeadingKeywordRule) {
+    struct Case {
+        const char* what;
+        std::function<void(TextEncoder&)> start;
+        bool startsAnEntry;
+    } cases[] = {
+        {"indent and heading keyword", [](TextEncoder& e) { e.Indent(1).Keyword(0x0100, "見"); }, true},
+        {"only the nibble counts", [](TextEncoder& e) { e.Indent(1).Keyword(0x1100, "見"); }, true},
+        {"another keyword", [](TextEncoder& e) { e.Indent(1).Keyword(0x0200, "見"); }, false},
+        {"indent four words before", [](TextEncoder& e) { e.Indent(1).Text("一二").Keyword(0x0100, "見"); }, true},
+        {"indent five words before", [](TextEncoder& e) { e.Indent(1).Text("一二三").Keyword(0x0100, "見"); }, false},
+        {"no indent", [](TextEncoder& e) { e.Keyword(0x0100, "見"); }, false},
+    };
+    for (const Case& c : cases) {
+        CraftedBook book;
+        TextEncoder e;
+        e.Text("始").Newline();
+        uint32_t earlier = uint32_t(e.Size());
+        e.BeginEntry(1, "前").Text("本文").Newline();
+        uint32_t previous = uint32_t(e.Size());
+        c.start(e);
+        e.Newline().Text("本文").Newline();
+        uint32_t current = uint32_t(e.Size());
+        e.BeginEntry(1, "次");
+        uint32_t at = book.AddText(e);
+        Subbook* subbook = book.Publish();
+        EXPECT_EQ(Back(subbook, at + current), int64_t(at + (c.startsAnEntry ? previous : earlier))) << c.what;
+    }
+}
+
+// A hit just after a 0x1F02 whose previous word closes a 0x1F02 text: the
+// scan stays inside that text, even when it has no heading of its own and a
+// heading stands before it.
+TEST(PageScanner, HitAfterNestedTextStaysInThePreviousNestedText) {
+    CraftedBook book;
+    TextEncoder e;
+    e.BeginEntry(1, "前").Text("本文").Newline();
+    uint32_t previous = uint32_t(e.Size());
+    e.BeginNested().Text("続き").Newline().Text("終").EndNested();
+    e.BeginNested();
+    uint32_t current = uint32_t(e.Size());
+    e.BeginEntry(1, "次").EndNested();
+    uint32_t at = book.AddText(e);
+    Subbook* subbook = book.Publish();
+    int64_t found = Back(subbook, at + current);
+    EXPECT_GE(found, int64_t(at + previous));
+    EXPECT_LT(found, int64_t(at + current));
+}
