@@ -256,3 +256,20 @@ TEST(PageScanner, HitAfterNestedTextStaysInThePreviousNestedText) {
     EXPECT_GE(found, int64_t(at + previous));
     EXPECT_LT(found, int64_t(at + current));
 }
+
+// Without stop-at-heading a heading neither stops the scan nor is the
+// result: the scan runs on to its limits and the last code it consumed wins.
+TEST(PageScanner, WithoutStopAtHeadingTheLastCodeConsumedIsTheResult) {
+    CraftedBook book;
+    TextEncoder e;
+    e.Text("始");
+    uint32_t firstNewline = uint32_t(e.Size());
+    e.Newline().BeginEntry(1, "前").Text("本文").Newline();
+    uint32_t current = uint32_t(e.Size());
+    e.BeginEntry(1, "次");
+    uint32_t at = book.AddText(e);
+    Subbook* subbook = book.Publish();
+    SearchHit hit = HitAt(subbook, at + current);
+    BookFile file = OpenTextFile(subbook);
+    EXPECT_EQ(ScanBack(file, &hit, 30000, 30000, 0), int64_t(at + firstNewline));
+}
