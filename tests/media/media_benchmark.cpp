@@ -42,12 +42,12 @@ public:
 };
 
 Bytes Picture(int w, int h) {
-    BmpSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.bitCount = 8;
-    spec.tableEntries = 256;
-    return BmpFile(spec);
+    BmpShape shape;
+    shape.width = w;
+    shape.height = h;
+    shape.bitCount = 8;
+    shape.tableEntries = 256;
+    return BmpFile(shape);
 }
 
 // One scene of `count` 64 x 48 pictures, each with a transition of 100 ms.

@@ -124,13 +124,13 @@ TEST(MonochromePicture, RefusesUnreadableVariantsAndSizes) {
 TEST(ColourPicture, ReadsThroughATypeTwoTable) {
     MemoryBook book;
     book.text().PutAt(2048, PictureTable(2, {{1, 1, 0}, {2, 1, 0}}));
-    BmpSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.bitCount = 8;
-    spec.tableEntries = 256;
-    spec.fill = 7;
-    Bytes bmp = BmpFile(spec);
+    BmpShape shape;
+    shape.width = 5;
+    shape.height = 3;
+    shape.bitCount = 8;
+    shape.tableEntries = 256;
+    shape.fill = 7;
+    Bytes bmp = BmpFile(shape);
     BlockPosition at = book.text().Append(ColourPictureRecord(bmp), true);
     book.AddIndex(kIndexColourPictures, 2);
     const Subbook* s = book.Publish();
@@ -155,11 +155,11 @@ TEST(ColourPicture, ReadsThroughATypeTwoTable) {
 }
 
 TEST(ColourPicture, WithoutAUsableTableReadsTheLinkPositionWhenItHoldsABmp) {
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.bitCount = 24;
-    Bytes bmp = BmpFile(spec);
+    BmpShape shape;
+    shape.width = 4;
+    shape.height = 4;
+    shape.bitCount = 24;
+    Bytes bmp = BmpFile(shape);
     for (int tableKind = 0; tableKind < 3; ++tableKind) {
         MemoryBook book;
         BlockPosition at = book.text().PutAt(2048, ColourPictureRecord(bmp));
@@ -182,32 +182,32 @@ TEST(ColourPicture, WithoutAUsableTableReadsTheLinkPositionWhenItHoldsABmp) {
 TEST(ColourPicture, RejectsBrokenBmpsAndBoundsThePalette) {
     struct Case {
         const char* what;
-        BmpSpec spec;
+        BmpShape shape;
         bool loads;
         size_t paletteSize;
     };
-    auto make = [](auto f) { BmpSpec s; s.width = 8; s.height = 2; s.bitCount = 8; s.tableEntries = 4; f(s); return s; };
+    auto make = [](auto f) { BmpShape s; s.width = 8; s.height = 2; s.bitCount = 8; s.tableEntries = 4; f(s); return s; };
     Case cases[] = {
-        {"8 bits, four colours stored, count 0", make([](BmpSpec&) {}), true, 4},
-        {"colours-used above the table", make([](BmpSpec& s) { s.coloursUsed = 60000; }), true, 4},
-        {"colours-used 2", make([](BmpSpec& s) { s.coloursUsed = 2; }), true, 2},
-        {"16 bits, no table", make([](BmpSpec& s) { s.bitCount = 16; s.tableEntries = 0; }), true, 0},
-        {"32 bits, no table", make([](BmpSpec& s) { s.bitCount = 32; s.tableEntries = 0; }), true, 0},
-        {"top-down rows", make([](BmpSpec& s) { s.height = -2; }), true, 4},
-        {"file size below the headers", make([](BmpSpec& s) { s.fileSizeAdjust = -int64_t(14 + 40 + 16 + 16) + 50; }), false, 0},
-        {"bits offset past the end", make([](BmpSpec& s) { s.bitsOffsetAdjust = 1000; }), false, 0},
-        {"bits offset inside the header", make([](BmpSpec& s) { s.bitsOffsetAdjust = -30; }), false, 0},
-        {"bits shorter than the rows", make([](BmpSpec& s) { s.fileSizeAdjust = -4; }), false, 0},
-        {"file size beyond the book", make([](BmpSpec& s) { s.fileSizeAdjust = 1 << 30; }), false, 0},
-        {"bit count 7", make([](BmpSpec& s) { s.bitCount = 7; }), false, 0},
-        {"bit count 40", make([](BmpSpec& s) { s.bitCount = 40; }), false, 0},
-        {"zero width", make([](BmpSpec& s) { s.width = 0; }), false, 0},
-        {"short info header", make([](BmpSpec& s) { s.headerSize = 12; }), false, 0},
-        {"JPEG compression", make([](BmpSpec& s) { s.compression = 4; }), false, 0},
+        {"8 bits, four colours stored, count 0", make([](BmpShape&) {}), true, 4},
+        {"colours-used above the table", make([](BmpShape& s) { s.coloursUsed = 60000; }), true, 4},
+        {"colours-used 2", make([](BmpShape& s) { s.coloursUsed = 2; }), true, 2},
+        {"16 bits, no table", make([](BmpShape& s) { s.bitCount = 16; s.tableEntries = 0; }), true, 0},
+        {"32 bits, no table", make([](BmpShape& s) { s.bitCount = 32; s.tableEntries = 0; }), true, 0},
+        {"top-down rows", make([](BmpShape& s) { s.height = -2; }), true, 4},
+        {"file size below the headers", make([](BmpShape& s) { s.fileSizeAdjust = -int64_t(14 + 40 + 16 + 16) + 50; }), false, 0},
+        {"bits offset past the end", make([](BmpShape& s) { s.bitsOffsetAdjust = 1000; }), false, 0},
+        {"bits offset inside the header", make([](BmpShape& s) { s.bitsOffsetAdjust = -30; }), false, 0},
+        {"bits shorter than the rows", make([](BmpShape& s) { s.fileSizeAdjust = -4; }), false, 0},
+        {"file size beyond the book", make([](BmpShape& s) { s.fileSizeAdjust = 1 << 30; }), false, 0},
+        {"bit count 7", make([](BmpShape& s) { s.bitCount = 7; }), false, 0},
+        {"bit count 40", make([](BmpShape& s) { s.bitCount = 40; }), false, 0},
+        {"zero width", make([](BmpShape& s) { s.width = 0; }), false, 0},
+        {"short info header", make([](BmpShape& s) { s.headerSize = 12; }), false, 0},
+        {"JPEG compression", make([](BmpShape& s) { s.compression = 4; }), false, 0},
     };
     for (const Case& c : cases) {
         MemoryBook book;
-        BlockPosition at = book.text().PutAt(0, ColourPictureRecord(BmpFile(c.spec)));
+        BlockPosition at = book.text().PutAt(0, ColourPictureRecord(BmpFile(c.shape)));
         const Subbook* s = book.Publish();
         auto picture = LoadPicture(ColourAt(s, at));
         EXPECT_EQ(bool(picture), c.loads) << c.what;
@@ -215,7 +215,7 @@ TEST(ColourPicture, RejectsBrokenBmpsAndBoundsThePalette) {
             EXPECT_EQ(picture->palette.size(), c.paletteSize) << c.what;
             // drawing gets the colours the header asks for; unstored ones are zero
             DibImage dib = PictureDib(*picture);
-            uint32_t wanted = c.spec.coloursUsed ? c.spec.coloursUsed : (c.spec.bitCount <= 8 ? 1u << c.spec.bitCount : 0);
+            uint32_t wanted = c.shape.coloursUsed ? c.shape.coloursUsed : (c.shape.bitCount <= 8 ? 1u << c.shape.bitCount : 0);
             EXPECT_EQ(dib.colourCount, std::min<uint32_t>(wanted, 65535)) << c.what;
             if (dib.colourCount > 4) {
                 EXPECT_EQ(dib.colours[3 * 4 + 2], 9) << c.what;  // entry 3 as stored

@@ -222,11 +222,11 @@ TEST(StreamCompile, PaletteAnnouncementsCaptionsAndEffectEdges) {
     uint32_t p = c.builder.AddPicture(0, SmallBmp());
     uint32_t p24;
     {
-        BmpSpec spec;
-        spec.width = 4;
-        spec.height = 4;
-        spec.bitCount = 24;
-        p24 = c.builder.AddPicture(0, BmpFile(spec));
+        BmpShape shape;
+        shape.width = 4;
+        shape.height = 4;
+        shape.bitCount = 24;
+        p24 = c.builder.AddPicture(0, BmpFile(shape));
     }
     Script s;
     s.TimedCue(2)
@@ -336,11 +336,11 @@ TEST(StreamCompile, OperandEdgesAndFailures) {
     // a picture outside the scene fails it; so does one whose bits run past the scene
     EXPECT_EQ(run([](Compiled&, Script& s) { s.TimedCue(2).Picture(100, 0, 0, 8, 8, 99999).EndTimedCue(); }).first, 0);
     EXPECT_EQ(run([](Compiled& c, Script& s) {
-                  BmpSpec spec;
-                  spec.width = 8;
-                  spec.height = 8;
-                  spec.fileSizeAdjust = 20000;  // the file runs past the scene
-                  uint32_t p = c.builder.AddPicture(0, BmpFile(spec));
+                  BmpShape shape;
+                  shape.width = 8;
+                  shape.height = 8;
+                  shape.fileSizeAdjust = 20000;  // the file runs past the scene
+                  uint32_t p = c.builder.AddPicture(0, BmpFile(shape));
                   s.TimedCue(2).Picture(100, 0, 0, 8, 8, p).EndTimedCue();
               }).first, 0);
     // an effect without its end code, an unknown effect kind

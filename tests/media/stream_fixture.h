@@ -11,13 +11,13 @@
 
 // A small 8-bit BMP with four colours (entry 1 is blue 1, green 2, red 3).
 inline mediawriter::Bytes SmallBmp(int w = 16, int h = 8, uint32_t colours = 4) {
-    mediawriter::BmpSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.bitCount = 8;
-    spec.tableEntries = colours;
-    spec.coloursUsed = colours;
-    return mediawriter::BmpFile(spec);
+    mediawriter::BmpShape shape;
+    shape.width = w;
+    shape.height = h;
+    shape.bitCount = 8;
+    shape.tableEntries = colours;
+    shape.coloursUsed = colours;
+    return mediawriter::BmpFile(shape);
 }
 
 // Books: subbook 1 is the stream (media kind 240), subbook 2 a dictionary,

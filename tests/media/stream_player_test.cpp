@@ -553,11 +553,11 @@ TEST(StreamPlayer, BitmapInfoCarriesTheColourCountTheHeaderAsksFor) {
     } canvas(rig.log);
     StreamPlayer player(rig.host, canvas, &rig.wave, nullptr);
     rig.Install(1, OneScene([](StreamBuilder& b, Script& s) {
-        BmpSpec spec;
-        spec.width = 8;
-        spec.height = 8;
-        spec.tableEntries = 4;
-        uint32_t p = b.AddPicture(0, BmpFile(spec));
+        BmpShape shape;
+        shape.width = 8;
+        shape.height = 8;
+        shape.tableEntries = 4;
+        uint32_t p = b.AddPicture(0, BmpFile(shape));
         s.TimedCue(1).Picture(100, 0, 0, 8, 8, p).EndTimedCue();
     }));
     ASSERT_EQ(player.Open(rig.Book(1), rig.Book(1)), 1);

@@ -71,7 +71,7 @@ Bytes MonochromeRows(const std::vector<std::string>& rows) {
     return out;
 }
 
-Bytes BmpFile(const BmpSpec& s) {
+Bytes BmpFile(const BmpShape& s) {
     uint32_t rows = uint32_t(s.height < 0 ? -s.height : s.height);
     uint32_t stride = (uint32_t(s.width) * uint32_t(s.bitCount) + 31) / 32 * 4;
     uint32_t bitsSize = stride * rows;

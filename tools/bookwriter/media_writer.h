@@ -48,7 +48,7 @@ Bytes PictureTable(uint8_t type, const std::vector<TableEntry>& entries, int len
 // Rows of ceil(width / 8) bytes from strings of '#' (inked) and '.' (white).
 Bytes MonochromeRows(const std::vector<std::string>& rows);
 
-struct BmpSpec {
+struct BmpShape {
     int width = 1;
     int height = 1;             // negative: top-down rows
     int bitCount = 8;
@@ -61,7 +61,7 @@ struct BmpSpec {
     uint32_t headerSize = 40;
 };
 // A whole BMP file; colour-table entry i is (blue i, green 2i, red 3i) mod 256.
-Bytes BmpFile(const BmpSpec& spec);
+Bytes BmpFile(const BmpShape& shape);
 // What a book stores at a colour picture's position: 8 bytes ("data" and the
 // little-endian length), then the BMP file.
 Bytes ColourPictureRecord(const Bytes& bmp);
