@@ -170,8 +170,9 @@ HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint3
                 char saved[kSearchWordSize];
                 std::memcpy(saved, request.word, sizeof saved);
                 const std::vector<std::string> pieces = SplitWord(saved);
-                // A single piece is the word itself, already searched.
-                if (pieces.size() > 1) {
+                // A piece equal to the whole word has been searched already;
+                // one left by a tab or comma around it has not.
+                if (pieces.size() > 1 || (pieces.size() == 1 && pieces[0] != saved)) {
                     for (const std::string& piece : pieces) {
                         request.SetWord(piece.c_str());
                         hits = ConcatHits(std::move(hits), SearchSubbook(request, subbook, method));

@@ -138,6 +138,8 @@ TEST_F(MethodsTest, SubbooksKeepSelectionOrderAndPhrasesAreRetriedWordByWord) {
               (std::vector<Row>{{"hot", 900, 0}, {"water", 100, 0}, {"hotwater", 50, 1}}));
     EXPECT_EQ(std::string(request.word), "hot water");
     EXPECT_EQ(SearchRows("hot,apple", kMethodExact, Only(subbooks[2])), (std::vector<Row>{{"apple", 1, 2}}));
+    // A tab before the word ends its key at once; the retry finds the word alone.
+    EXPECT_EQ(SearchRows("\tapple", kMethodExact, Only(subbooks[2])), (std::vector<Row>{{"apple", 1, 2}}));
 }
 
 TEST_F(MethodsTest, NoSelectionAndUnreadableTextFilesAreReported) {
