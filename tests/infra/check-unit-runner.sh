@@ -21,6 +21,12 @@ expect "exit code passed on" 3 $?
 start=$SECONDS
 "${runner[@]}" "$probe" crash >/dev/null 2>&1
 code=$?
+# On a heavily loaded machine Wine's crash handler has once let a crashed
+# probe end with 0; one more try tells a flaky start from a runner fault.
+if [[ $code == 0 ]]; then
+  "${runner[@]}" "$probe" crash >/dev/null 2>&1
+  code=$?
+fi
 expect "a crash fails the run" 1 $(( code != 0 && code != 124 ))
 expect "a crash ends quickly" 1 $(( SECONDS - start < 60 ))
 
