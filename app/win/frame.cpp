@@ -482,13 +482,12 @@ void LayoutFrame(FrameState* frame) {
     if ((frame->results || frame->model.display) && !::IsIconic(hwnd)) {
         RECT r;
         ::GetWindowRect(hwnd, &r);
+        // A maximised frame gives its size too: the next frame opens as large.
         Geometry& g = Remembered();
-        if (!::IsZoomed(hwnd)) {
-            g.left = r.left;
-            g.top = r.top;
-            g.width = r.right - r.left;
-            g.height = r.bottom - r.top;
-        }
+        g.left = r.left;
+        g.top = r.top;
+        g.width = r.right - r.left;
+        g.height = r.bottom - r.top;
         g.splitPos = frame->splitPos;
     }
     RECT client;

@@ -405,6 +405,9 @@ void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
 void ShowPreviousPage(FrameState* frame) {
     SearchHit* shown = ShownHit(frame);
     if (!shown) return;
+    // A text file that cannot be opened (the disc was taken out) ends the
+    // command without a message; only a scan that finds nothing is reported.
+    if (!OpenTextFile(shown->subbook)) return;
     const int64_t position = FindPreviousText(shown, frame->hwndFrame);  // reports its own failure
     if (position < 0) return;
     HitList* hits = SingleHitList(*shown, uint32_t(position));

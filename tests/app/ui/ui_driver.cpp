@@ -630,6 +630,27 @@ void NewWindowMode() {
               std::to_string(selected[0]) + "/" + std::to_string(selected[1]) + "/" + std::to_string(selected[2]) +
               " frames)");
     Shot(L"frames");
+    // A maximised frame gives its size to the next frame, which opens normal.
+    ::ShowWindow(v.frame, SW_MAXIMIZE);
+    Check(WaitUntil([&] { return ::IsZoomed(v.frame) != 0; }), "the first frame is maximised");
+    RECT big;
+    ::GetWindowRect(v.frame, &big);
+    Search(v.frame, L"ラーメン");
+    HWND opened = nullptr;
+    Check(WaitUntil([&] {
+        for (HWND f : Frames()) {
+            if (Contains(Text(f), L"ラーメン")) opened = f;
+        }
+        return opened != nullptr;
+    }), "a single hit opens a frame of its own");
+    if (opened) {
+        RECT r;
+        ::GetWindowRect(opened, &r);
+        Check(!::IsZoomed(opened), "the new frame is not maximised");
+        CheckEq(int(r.right - r.left), int(big.right - big.left), "the new frame as wide as the maximised one");
+        CheckEq(int(r.bottom - r.top), int(big.bottom - big.top), "and as high");
+    }
+    ::ShowWindow(v.frame, SW_RESTORE);
     Command(v.frame, IDM_CLOSE_OTHERS);
     Check(WaitUntil([&] { return Frames().size() == 1; }), "close others leaves one frame");
     Check(v.Running() && Rows(v.frame) == 3, "the remaining frame keeps its list");
@@ -668,8 +689,11 @@ void Pages() {
     Check(!Grayed(v.frame, IDM_NEXT_PAGE), "next page enabled");
     const std::wstring before = Entry(v.frame);
     Command(v.frame, IDM_NEXT_PAGE);
-    Check(WaitUntil([&] { return !Entry(v.frame).empty() && Entry(v.frame) != before; }), "next page shows another text");
-    const std::wstring next = Entry(v.frame);
+    std::wstring next;  // read once: the pane is briefly rebuilt while the page is shown
+    Check(WaitUntil([&] {
+        next = Entry(v.frame);
+        return !next.empty() && next != before;
+    }), "next page shows another text");
     Shot(L"next-page");
     Check(!Grayed(v.frame, IDM_PREV_PAGE), "previous page enabled");
     Command(v.frame, IDM_PREV_PAGE);
@@ -677,6 +701,51 @@ void Pages() {
     // The previous page is the remembered apple node; forward leads to the next page.
     Command(v.frame, IDM_FORWARD);
     Check(WaitUntil([&] { return Entry(v.frame) == next; }), "pages are in the history");
+}
+
+// A private copy of the features book, so that a test may take its files away.
+std::wstring CopyOfFeatures() {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring root = std::wstring(temp) + L"tavolin-ui-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    const std::wstring from = BookDir(L"features");
+    for (const wchar_t* dir : {L"", L"FEATURES", L"FEATURES\\DATA", L"FEATURES\\GAIJI", L"EXTRA", L"EXTRA\\DATA"}) {
+        ::CreateDirectoryW((root + dir).c_str(), nullptr);
+    }
+    for (const wchar_t* file : {L"CATALOGS", L"FEATURES\\DATA\\HONMON", L"FEATURES\\GAIJI\\GAI16F",
+                                L"EXTRA\\DATA\\HONMON"}) {
+        Check(::CopyFileW((from + file).c_str(), (root + file).c_str(), FALSE) != 0, "copy " + Utf8(file));
+    }
+    return root;
+}
+
+// The previous page of a book whose text file went away: no message, nothing new.
+void PagesWithoutTheTextFile() {
+    const std::wstring root = CopyOfFeatures();
+    UseBooks({root});
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"apple");
+    Check(WaitTitle(v.frame, L"apple"), "apple shown");
+    const std::wstring before = Entry(v.frame);
+    Command(v.frame, IDM_NEXT_PAGE);
+    std::wstring next;
+    Check(WaitUntil([&] {
+        next = Entry(v.frame);
+        return !next.empty() && next != before;
+    }), "next page shown");
+    const std::wstring text = root + L"FEATURES\\DATA\\HONMON", away = text + L".away";
+    Check(::MoveFileW(text.c_str(), away.c_str()) != 0, "the text file is taken away");
+    Command(v.frame, IDM_PREV_PAGE);
+    ::Sleep(1500);
+    HWND box = FindBox();
+    Check(box == nullptr, "no message for a text file that cannot be opened");
+    if (box) AnswerBox();
+    CheckEq(Entry(v.frame), next, "the entry stays");
+    ::MoveFileW(away.c_str(), text.c_str());
+    Command(v.frame, IDM_PREV_PAGE);
+    Check(WaitUntil([&] { return Entry(v.frame) == before; }), "with the file back the previous page works");
 }
 
 void SerialView() {
@@ -1240,6 +1309,7 @@ const NamedCase kCases[] = {
     {L"new_window", NewWindowMode},
     {L"back_forward", BackForward},
     {L"pages", Pages},
+    {L"page_without_text", PagesWithoutTheTextFile},
     {L"serial_view", SerialView},
     {L"cascade_tile", CascadeTile},
     {L"search_limit", SearchLimit},
