@@ -213,11 +213,20 @@ public:
     bool DecodeBlock(uint16_t closing, bool endOk) {
         uint16_t w;
         for (;;) {
-            if (!ReadWord(w)) return endOk || capped_;
-            if (w == closing || w == kNestedTextEnd) return true;
+            if (!ReadWord(w)) {
+                closedByCode_ = false;
+                return endOk || capped_;
+            }
+            if (w == closing || w == kNestedTextEnd) {
+                closedByCode_ = true;
+                return true;
+            }
             bool acted = false;
             if (!Interpret(w, acted)) return false;
-            if (acted && stop_) return true;
+            if (acted && stop_) {
+                closedByCode_ = false;
+                return true;
+            }
         }
     }
 
@@ -276,7 +285,7 @@ public:
     }
 
     // Appends the end-of-text item.
-    bool AppendEnd() { return AppendRaw(kItemEndOfText, ItemAttributes{}, true); }
+    bool AppendEnd() { return AppendItem(kItemEndOfText); }
 
 private:
     // ---- Buffers ----
@@ -446,6 +455,7 @@ private:
     bool Nested(uint16_t closing, const ItemAttributes* push) {
         if (depth_ >= kMaxNestingDepth) {
             stop_ = true;  // too deep: end the text here
+            closedByCode_ = false;
             return true;
         }
         bool pushed = push && Push(*push);
@@ -490,16 +500,17 @@ private:
             if (!onlyUnlinked || item.link == nullptr) item.link = link;
         }
     }
-    // The decoded mark is usable: it was not cut by a second heading or the
-    // nesting limit, so its operand is where the closing code left off.
-    bool MarkIntact(int32_t remembered, uint16_t closing) const {
-        return !headingCut_ && text_->itemCount >= remembered && lastWord_ == closing;
+    // The decoded mark is usable: its text ended at its closing code (or at
+    // 0x1F03), not by the stop flag, a second heading or the nesting limit,
+    // so its operand follows.
+    bool MarkIntact(int32_t remembered) const {
+        return !headingCut_ && text_->itemCount >= remembered && closedByCode_;
     }
 
     bool ReferenceMark(uint16_t closing, bool candidate) {
         int32_t remembered = text_->itemCount;
         if (!Nested(closing, nullptr)) return false;
-        if (!MarkIntact(remembered, closing)) return true;
+        if (!MarkIntact(remembered)) return true;
         uint32_t block;
         uint16_t offset;
         if (!ReadPosition(block, offset)) return capped_;
@@ -511,21 +522,23 @@ private:
         hit.subbook = source_ ? source_->subbook : nullptr;
         hit.count = 1;
         hit.flags = kHitLast;
+        // Two code bytes per item, so the label as a string ends after the
+        // first single-byte item (a newline or a marker).
         std::string& label = link->labelText;
         for (int32_t i = remembered; i < text_->itemCount; ++i) {
             const DisplayItem& item = text_->items[size_t(i)];
             if (item.code[0] == 0) continue;
             label.push_back(char(item.code[0]));
-            if (item.code[1] != 0) label.push_back(char(item.code[1]));
+            label.push_back(char(item.code[1]));
         }
-        size_t start = 0;
-        if (label.size() >= 2) {
-            uint16_t first = uint16_t((uint8_t(label[0]) << 8) | uint8_t(label[1]));
-            if (first == kSjisRightArrow || first == kSjisDownArrow) start = 2;
+        const char* text = label.c_str();
+        uint16_t first = text[0] ? uint16_t((uint8_t(text[0]) << 8) | uint8_t(text[1])) : 0;
+        bool arrow = first == kSjisRightArrow || first == kSjisDownArrow;
+        if (text_->itemCount == remembered || (arrow && text[2] == 0)) {
+            link->reference.label = nullptr;
+        } else {
+            link->reference.label = arrow ? text + 2 : text;
         }
-        link->reference.label = (text_->itemCount > remembered && label.size() > start)
-                                    ? link->labelText.c_str() + start
-                                    : nullptr;
         LinkItems(link, remembered, candidate);
         return true;
     }
@@ -557,7 +570,7 @@ private:
         }
         int32_t remembered = text_->itemCount;
         if (!Nested(kMonoPictureEnd, nullptr)) return false;
-        if (!MarkIntact(remembered, kMonoPictureEnd)) return true;
+        if (!MarkIntact(remembered)) return true;
         if (text_->itemCount == remembered) AppendRaw(kItemPicturePlaceholder, Combined(), false);
         uint32_t block;
         uint16_t offset;
@@ -694,7 +707,7 @@ private:
 
     bool TrailerText() {
         if (!Nested(kTrailerTextEnd, nullptr)) return false;
-        if (stop_) return true;
+        if (!closedByCode_) return true;  // stopped inside: the trailer is still to come
         uint16_t w;
         if (!ReadWord(w)) return capped_;
         for (int consumed = 1; consumed < 4; ++consumed) {
@@ -809,7 +822,8 @@ private:
             case Action::KeepTogether: {
                 ItemAttributes a = Layout(g_toggles.group1F10);
                 bool ok = Nested(entry.closing, &a);
-                uint16_t inner = lastWord_ == entry.closing ? wordBeforeLast_ : lastWord_;
+                // the last word inside: the one before the code that closed the group
+                uint16_t inner = closedByCode_ ? wordBeforeLast_ : lastWord_;
                 if (ok && inner == kNewline) AppendNewline();
                 FlipToggle(g_toggles.group1F10);
                 return ok;
@@ -859,6 +873,7 @@ private:
     bool capped_ = false;
     bool stop_ = false;
     bool headingCut_ = false;  // a second heading keyword ended the text
+    bool closedByCode_ = false;  // the last block decoded ended at its closing code or 0x1F03
     uint32_t lastIndentPosition_ = 0;
     bool hasIndent_ = false;
     int32_t countAfterNewline_ = -1;

@@ -525,3 +525,83 @@ TEST(TextReader, RefusedPushesAreNotTakenBackFromOuterEntries) {
     EXPECT_EQ(SizeOf(text.get(), "狭"), kSizeNarrow);
     EXPECT_EQ(SizeOf(text.get(), "普"), kSizeNormal);
 }
+
+TEST(TextReader, MarksEndedByTheNestedTextEndStillTakeTheirOperands) {
+    struct Case {
+        const char* what;
+        std::function<void(TextEncoder&)> build;
+        const char* rendered;
+        size_t links;
+    } cases[] = {
+        {"a reference cut by 0x1F03 reads the position after it and links its text",
+         [](TextEncoder& e) { e.Open(0x1F42).Text("参").EndNested().Address(TextAddress{5, 6}); }, "前[参]後", 1},
+        {"a picture likewise gets its placeholder and record",
+         [](TextEncoder& e) {
+             e.Word(0x1F44);
+             for (int i = 0; i < 5; ++i) e.Bcd(1);
+             e.EndNested().Address(TextAddress{7, 0});
+         },
+         "前[<0x81>]後", 1},
+        {"a keep-together group ending with a newline before 0x1F03 gets one more newline",
+         [](TextEncoder& e) { e.Word(0x1F10).Text("一").Newline().EndNested(); }, "前一\n\n後", 0},
+    };
+    for (const Case& c : cases) {
+        CraftedBook book;
+        TextEncoder e;
+        e.BeginNested().Text("前");
+        c.build(e);
+        e.Text("後").EndNested();  // the entry goes on after the inner 0x1F03
+        uint32_t at = book.AddText(e);
+        SearchHit hit;
+        DecodedTextPtr text = ReadAt(book.Publish(), at, hit);
+        ASSERT_TRUE(text) << c.what;
+        EXPECT_EQ(Render(text.get()), c.rendered) << c.what;
+        ASSERT_EQ(text->links.size(), c.links) << c.what;
+        if (c.links && text->links[0]->linkKind == kLinkReference) {
+            EXPECT_EQ(text->links[0]->reference.hit.textPosition, 4u * 2048 + 6) << c.what;
+        }
+    }
+}
+
+TEST(TextReader, ReferenceLabelEndsAfterASingleByteItem) {
+    CraftedBook book;
+    TextEncoder e;
+    e.Open(0x1F42).Text("見").Newline().Text("出").CloseReference(TextAddress{3, 0});
+    e.Open(0x1F42).Text("→").Tab(2).Text("先").CloseReference(TextAddress{3, 0});
+    uint32_t at = book.AddText(e);
+    SearchHit hit;
+    DecodedTextPtr text = ReadAt(book.Publish(), at, hit);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->links.size(), 2u);
+    EXPECT_STREQ(text->links[0]->reference.label, "見\n");
+    EXPECT_STREQ(text->links[1]->reference.label, "\t");  // the arrow is left out
+}
+
+TEST(TextReader, EndOfTextTakesTheAttributesInForce) {
+    CraftedBook book;
+    TextEncoder e;
+    e.BeginNarrow().Text("狭");  // never ended
+    uint32_t at = book.AddText(e);
+    SearchHit hit;
+    DecodedTextPtr text = ReadAt(book.Publish(), at, hit);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->itemCount, 2);
+    EXPECT_EQ(text->items[1].Code(), 0);
+    EXPECT_EQ(text->items[1].attributes, (ItemAttributes{0, 0x00FFFFFF, 0, kSizeNarrow}));
+}
+
+TEST(TextReader, TrailerOfAMarkClosedPastTheBufferLimitIsConsumed) {
+    CraftedBook book;
+    TextEncoder e;
+    e.Word(0x1F47);
+    for (int i = 0; i < 65 * 1024; ++i) e.Word(0x2422);  // past the 64-buffer limit
+    e.Word(0x1F67).Word(0x1234).Word(0x1E01);            // the trailer: one word and a 0x1Exx word
+    uint32_t after = uint32_t(e.Size());
+    e.Text("後");
+    uint32_t at = book.AddText(e);
+    SearchHit hit;
+    DecodedTextPtr text = ReadAt(book.Publish(), at, hit);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->itemCount, 65 * 1024 + 1);  // stopped after the mark
+    EXPECT_EQ(text->nextPosition, at + after);
+}
