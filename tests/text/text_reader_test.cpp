@@ -605,3 +605,33 @@ TEST(TextReader, TrailerOfAMarkClosedPastTheBufferLimitIsConsumed) {
     EXPECT_EQ(text->itemCount, 65 * 1024 + 1);  // stopped after the mark
     EXPECT_EQ(text->nextPosition, at + after);
 }
+
+TEST(TextReader, NextPositionAtPieceAndFileEnds) {
+    struct Case {
+        const char* what;
+        int characters;     // before the ending zero word
+        bool padding;       // zero padding follows (else the file ends)
+        bool oddByte;       // one more byte ends the file
+        uint32_t expected;  // next position, from the text's start
+    } cases[] = {
+        {"padding from a piece boundary: the next block", 127, true, false, 2048},
+        {"file ends at a piece boundary: right after the zero", 127, false, false, 256},
+        {"a final odd zero byte is no word", 1, false, true, 4},
+    };
+    for (const Case& c : cases) {
+        CraftedBook book;
+        TextEncoder e;
+        for (int i = 0; i < c.characters; ++i) e.Word(0x2422);
+        e.Word(0);
+        if (c.padding) e.Zeros(8);
+        Bytes bytes = e.bytes();
+        if (c.oddByte) bytes.push_back(0);
+        uint32_t at = book.NextTextPosition();
+        book.dict.honmon.AppendRaw(bytes);
+        SearchHit hit;
+        DecodedTextPtr text = ReadAt(book.Publish(), at, hit);
+        ASSERT_TRUE(text) << c.what;
+        EXPECT_EQ(text->itemCount, c.characters + 1) << c.what;
+        EXPECT_EQ(text->nextPosition, at + c.expected) << c.what;
+    }
+}
