@@ -16,6 +16,7 @@ foreach(case no_books single_instance one_hit many_hits multiple_books methods n
   tavolin_ui_test(app.ui.${case}
     COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> ${case}
     TIMEOUT 90)
+  set_tests_properties(app.ui.${case} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
 
 # The bundled sample book comes from the native build (tools/mkbook).

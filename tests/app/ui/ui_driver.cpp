@@ -1335,6 +1335,12 @@ int wmain(int argc, wchar_t** argv) {
     }
     g_viewer = argv[1];
     g_case = argv[2];
+    // Every case but the first start without books works on the shared test books.
+    if (g_case != L"no_books" && g_case != L"sample_book" &&
+        ::GetFileAttributesW((BookDir(L"features") + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(g_case).c_str());
+        return 77;
+    }
     if (g_case == L"sample_book") {
         g_sampleBook = argc > 3 ? argv[3] : L"";
         if (g_sampleBook.empty() || ::GetFileAttributesW((g_sampleBook + L"\\CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
