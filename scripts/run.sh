@@ -90,23 +90,16 @@ if [[ ! -f $prefix/system.reg ]]; then
   # Japanese fonts for the MS font names the viewer asks for, Wine's own
   # fonts where Debian's Wine finds them.
   reg=$(mktemp --suffix=.reg)
-  cat >"$reg.utf8" <<'REG'
+  {
+    cat <<'REG'
 Windows Registry Editor Version 5.00
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"ＭＳ ゴシック"="IPAGothic"
-"ＭＳ Ｐゴシック"="IPAPGothic"
-"ＭＳ 明朝"="IPAMincho"
-"ＭＳ Ｐ明朝"="IPAPMincho"
-"MS Gothic"="IPAGothic"
-"MS PGothic"="IPAPGothic"
-"MS Mincho"="IPAMincho"
-"MS PMincho"="IPAPMincho"
-"MS UI Gothic"="IPAPGothic"
 
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
+
 REG
+    wine_font_replacements_reg
+  } >"$reg.utf8"
   wine_utf8_reg_to_utf16 "$reg.utf8" "$reg"
   (unset DISPLAY; wine_run regedit /S "$(wine_path "$reg")")
   rm -f "$reg" "$reg.utf8"

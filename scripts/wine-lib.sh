@@ -133,3 +133,20 @@ wine_export_test_paths() {
     fi
   done
 }
+
+# The registry section that maps the MS Japanese font names the viewer asks
+# for to the IPA fonts (UTF-8 .reg text; convert with wine_utf8_reg_to_utf16).
+wine_font_replacements_reg() {
+  cat <<'REG'
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"ＭＳ ゴシック"="IPAGothic"
+"ＭＳ Ｐゴシック"="IPAPGothic"
+"ＭＳ 明朝"="IPAMincho"
+"ＭＳ Ｐ明朝"="IPAPMincho"
+"MS Gothic"="IPAGothic"
+"MS PGothic"="IPAPGothic"
+"MS Mincho"="IPAMincho"
+"MS PMincho"="IPAPMincho"
+"MS UI Gothic"="IPAPGothic"
+REG
+}

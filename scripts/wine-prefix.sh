@@ -60,17 +60,8 @@ Windows Registry Editor Version 5.00
 [HKEY_CURRENT_USER\Software\Wine\Drivers]
 "Audio"="alsa"
 
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"ＭＳ ゴシック"="IPAGothic"
-"ＭＳ Ｐゴシック"="IPAPGothic"
-"ＭＳ 明朝"="IPAMincho"
-"ＭＳ Ｐ明朝"="IPAPMincho"
-"MS Gothic"="IPAGothic"
-"MS PGothic"="IPAPGothic"
-"MS Mincho"="IPAMincho"
-"MS PMincho"="IPAPMincho"
-"MS UI Gothic"="IPAPGothic"
 REG
+wine_font_replacements_reg >>"$reg.utf8"
 wine_utf8_reg_to_utf16 "$reg.utf8" "$reg"
 wine_run regedit /S "$(wine_path "$reg")"
 wine_run wineserver -w
