@@ -1,0 +1,33 @@
+#include "platform/fault.h"
+
+const char* FaultKindName(FaultKind kind) {
+    switch (kind) {
+    case FaultKind::kNone: return "no fault";
+    case FaultKind::kCannotOpen: return "file cannot be opened";
+    case FaultKind::kTruncated: return "truncated file";
+    case FaultKind::kBadHeader: return "impossible header value";
+    case FaultKind::kBadPage: return "malformed index page";
+    case FaultKind::kLoop: return "index pages form a loop";
+    case FaultKind::kOutOfRange: return "position outside its area";
+    case FaultKind::kUnsafeName: return "unsafe name in the book";
+    case FaultKind::kTooLarge: return "size beyond the limit";
+    case FaultKind::kNoMemory: return "out of memory";
+    }
+    return "unknown fault";
+}
+
+std::string DescribeFault(const BookFault& fault) {
+    std::string text = FaultKindName(fault.kind);
+    if (fault.block != 0) text += " (block " + std::to_string(fault.block) + ")";
+    if (!fault.file.empty()) text += " in " + fault.file;
+    return text;
+}
+
+int NoteFault(BookFault* out, FaultKind kind, std::string_view file, uint32_t block) {
+    if (out != nullptr && !*out) {
+        out->kind = kind;
+        out->file.assign(file);
+        out->block = block;
+    }
+    return 0;
+}
