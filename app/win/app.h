@@ -214,3 +214,7 @@ int UpdateBooks(FrameState* frame);
 void LoadAllSubbooks();
 void ExitProgram(FrameState* frame);
 void OnFrameDestroyed(FrameState* frame);
+
+// ---- Lookup from other programs (lookup_host.cpp) ------------------------------------------------
+
+void InstallLookupHost();

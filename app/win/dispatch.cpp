@@ -8,6 +8,7 @@
 #include "app/win/app.h"
 #include "book/book.h"
 #include "book/win/drive_dialog.h"
+#include "lookup/win/lookup_win.h"
 #include "settings/settings.h"
 
 namespace {
@@ -24,13 +25,11 @@ bool IsUnavailable(uint32_t id) {
     case IDM_COPY:
     case IDM_SRCH_KEYWORD:
     case IDM_SEARCH_LIMIT:
-    case IDM_HOTKEY:
     case IDM_CUSTOMIZE_TOOLBAR:
     case IDM_MENU:
     case IDM_COPYRIGHT:
     case IDM_ABOUT:
     case IDM_HELP:
-    case IDM_RBUTTON_SEARCH:
         return true;
     }
     for (uint32_t slot : kMultiSearchCommandIds) {
@@ -303,6 +302,13 @@ void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam) {
         return;
     case IDM_LARGE_TOOLBAR:
         ToggleLargeToolbar(frame);
+        return;
+    case IDM_HOTKEY:
+        ShowHotkeyDialog(frame->hwndFrame);
+        return;
+    case IDM_RBUTTON_SEARCH:
+        ToggleRButtonLookup();
+        RefreshMenus(frame);
         return;
     case IDM_FROM_STREAM:
         // Sent by the stream window, which this program does not open yet;

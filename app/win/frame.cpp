@@ -41,6 +41,9 @@ SplitDrag g_drag;
 // Frames that are still being built: their destruction is not a shut-down.
 FrameState* g_frameUnderConstruction = nullptr;
 
+// Activations counted rather than timed: a tick count wraps after 49.7 days.
+DWORD g_activations = 0;
+
 int32_t ReadBigEndian(const uint8_t* b) { return int32_t(DecodeU32(b)); }
 
 bool LoadRememberedRect() {
@@ -633,7 +636,7 @@ LRESULT CALLBACK FrameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && frame != g_frameUnderConstruction) {
             SaveSelection(frame);
-            frame->activatedAt = ::GetTickCount();
+            frame->activatedAt = ++g_activations;
             if (HWND edit = SearchEdit(frame)) frame->hwndLastFocus = edit;
         }
         break;  // the default handling gives the frame the focus, which passes it on

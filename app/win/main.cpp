@@ -6,6 +6,8 @@
 #include "app/win/app.h"
 #include "book/book.h"
 #include "book/win/drive_dialog.h"
+#include "lookup/lookup.h"
+#include "lookup/win/lookup_win.h"
 #include "platform/report.h"
 #include "settings/settings.h"
 #include "text/text.h"
@@ -70,6 +72,7 @@ void ExitProgram(FrameState* frame) {
         !Maximised(frame->hwndFrame)) {
         SaveWindowRect(frame->hwndFrame, "表示ウィンドウ");
     }
+    RButtonOff();
     ::PostQuitMessage(0);
 }
 
@@ -89,6 +92,8 @@ void OnFrameDestroyed(FrameState* frame) {
         }
         ForgetHistoryWindow(frame->hwndFrame);
         SaveKeywordHistory();
+        RButtonOff();
+        AttachRButtonLookup(0);
         ::PostQuitMessage(0);
     } else {
         // The entry first: its text points into the hit list.
@@ -146,11 +151,21 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!FindBooks()) return 0;
     LoadAllSubbooks();
     LoadKeywordHistory();
+    InstallLookupHost();
+    RegisterStoredHotkey();
     app.searchLimit = LoadSearchLimit();
 
     HWND first = CreateFrame(instance, nullptr, nullptr);
     if (!first) return 0;
     RefreshMenus(FrameOf(first));
+    ApplyRButtonSetting();
+    AttachRButtonLookup(1);
+    // Windows 95 and 98 need the watch switched off and on again once the
+    // message loop runs; each posting toggles it.
+    if (RearmRButtonAtStart(app.osKind)) {
+        ::PostMessageW(first, WM_COMMAND, IDM_RBUTTON_SEARCH, 0);
+        ::PostMessageW(first, WM_COMMAND, IDM_RBUTTON_SEARCH, 0);
+    }
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

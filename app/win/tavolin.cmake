@@ -9,11 +9,12 @@ add_executable(tavolin WIN32
   ${CMAKE_CURRENT_LIST_DIR}/search_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_flow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lookup_host.cpp
   ${PROJECT_SOURCE_DIR}/text/win/display_paint.cpp
   ${PROJECT_SOURCE_DIR}/book/win/gaiji_draw.cpp
   ${PROJECT_SOURCE_DIR}/book/win/drive_dialog.cpp
 )
 target_link_options(tavolin PRIVATE -municode)
 target_link_libraries(tavolin PRIVATE
-  tv_app tv_history tv_search tv_text tv_book tv_settings tv_platform tv_wordflex wordflex
+  tv_app tv_lookup tv_history tv_search tv_text tv_book tv_settings tv_platform tv_wordflex wordflex
   tv_resources comctl32 comdlg32 gdi32 user32)
