@@ -136,11 +136,13 @@ win_tests() {
   ctest --test-dir "$win" -j"$wine_jobs" -V --no-tests=ignore >"$log" 2>&1
   local code=$?
   # Lines of test N start with "N: "; group them by test, in test order.
-  grep -E '^[0-9]+: ' "$log" | sort -s -n -t: -k1,1 |
+  # (grep -a: a few tests print Shift JIS bytes, which would make grep call
+  # the log binary and drop the lines after them.)
+  grep -aE '^[0-9]+: ' "$log" | sort -s -n -t: -k1,1 |
     awk -F': ' '$1 != last { print "--- test " $1; last = $1 } { sub(/^[0-9]+: /, ""); print }'
   echo
   sed -n '/^[0-9]*% tests passed/,$p' "$log"
-  grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log" | sort -t'#' -k2 -n | sed 's/^ *//'
+  grep -aE '^ *[0-9]+/[0-9]+ Test +#' "$log" | sort -t'#' -k2 -n | sed 's/^ *//'
   return $code
 }
 stage "Windows tests (Wine)" win_tests
