@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "search/key.h"
+#include "platform/sjis.h"
 #include "settings/settings.h"
 
 namespace {
@@ -66,16 +66,9 @@ bool IsRefusedHotkey(uint32_t key, uint32_t modifiers) {
 
 bool ClipboardWord(const char* text, size_t available, size_t size, std::string* word) {
     if (!text || !word || size == 0) return false;
-    const size_t length = ::strnlen(text, available);
-    const size_t limit = size - 1;
-    // Walk whole characters; a lead byte whose second byte is cut off or
-    // missing ends the word without it.
-    size_t end = 0;
-    while (end < length) {
-        const size_t step = IsSjisLeadByte(static_cast<uint8_t>(text[end])) ? 2 : 1;
-        if (end + step > limit || end + step > length) break;
-        end += step;
-    }
+    // A lead byte whose second byte is cut off, or missing, goes too.
+    const std::string_view whole(text, ::strnlen(text, available));
+    const size_t end = SjisCutLength(whole, size - 1, LoneLeadByte::kDropped);
     word->clear();
     for (size_t i = 0; i < end; ++i) {
         if (text[i] != '\r' && text[i] != '\n') word->push_back(text[i]);

@@ -20,16 +20,18 @@ import tempfile
 LAYERS = [
     ["resources"],             # resource ids, plain #defines
     ["platform"],
-    ["settings", "wordflex"],
+    ["settings", "wordflex", "pointerwatch"],
     ["book"],
     ["search"],
     ["text"],                  # decoded text is read for a search hit
     ["media", "history"],
+    ["lookup"],                # lookup from other programs, under the shell that starts it
     ["app"],
     ["cli"],
 ]
 # wordflex.dll links nothing of the program: it takes only the inline helpers of platform/.
-ONLY = {"wordflex": {"platform"}}
+# pointerwatch.dll takes nothing of it at all.
+ONLY = {"wordflex": {"platform"}, "pointerwatch": set()}
 UNCHECKED = {"tools", "tests", "fuzz", "bench"}
 # Edges that are being removed; each names the files on both sides.
 KNOWN_EXCEPTIONS = [
@@ -57,7 +59,8 @@ def check_edge(source, target):
     if src == dst:
         return None
     if src in ONLY and dst not in ONLY[src]:
-        return f"{src}/ includes only {', '.join(sorted(ONLY[src]))}/"
+        allowed = ", ".join(f"{d}/" for d in sorted(ONLY[src])) or "nothing of other folders"
+        return f"{src}/ includes only {allowed}"
     if dst not in RANK:
         return None  # not a folder of the project (a system or library header)
     if RANK[dst] > RANK[src]:
