@@ -20,9 +20,12 @@ std::wstring Cp932ToWide(const std::string& text) {
 
 std::string WideToCp932(const std::wstring& text) {
     if (text.empty()) return {};
-    int count = ::WideCharToMultiByte(kShiftJisCodePage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    // No best fit: "ü" becomes '?', not a look-alike 'u' that would search another word.
+    int count = ::WideCharToMultiByte(kShiftJisCodePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), nullptr,
+                                      0, nullptr, nullptr);
     if (count <= 0) return {};
     std::string narrow(size_t(count), '\0');
-    ::WideCharToMultiByte(kShiftJisCodePage, 0, text.data(), int(text.size()), narrow.data(), count, nullptr, nullptr);
+    ::WideCharToMultiByte(kShiftJisCodePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), narrow.data(), count,
+                          nullptr, nullptr);
     return narrow;
 }

@@ -1,8 +1,9 @@
 // The other program of the lookup UI tests: a window with a multi-line edit
 // control whose text and selection the driver sets. Its title counts what
-// reached it: right-button presses, context-menu requests, F8 presses, hotkey
+// reached it: right-button presses, context-menu requests, F5 and F8 presses, hotkey
 // messages and copies. The context menu itself is never opened (no modal
-// loop in the way of the test).
+// loop in the way of the test). It opens below the viewer's frames, with a
+// strip of its own below the edit for the driver's clicks.
 //   lookup_target.exe [--raw-ansi TEXT | --raw-unicode TEXT] [--hotkey VK MODS]
 // --raw-*: a copy puts TEXT on the clipboard with no terminating zero.
 // --hotkey: registers that hotkey first, so that the viewer cannot.
@@ -22,14 +23,14 @@ constexpr wchar_t kClass[] = L"TavolinLookupTarget";
 HWND g_window = nullptr;
 HWND g_edit = nullptr;
 WNDPROC g_editProc = nullptr;
-int g_rightDowns = 0, g_contextMenus = 0, g_f8 = 0, g_hotkeys = 0, g_copies = 0;
+int g_rightDowns = 0, g_contextMenus = 0, g_f5 = 0, g_f8 = 0, g_hotkeys = 0, g_copies = 0;
 enum class Raw { kNone, kAnsi, kUnicode } g_raw = Raw::kNone;
 std::wstring g_rawText;
 
 void ShowCounts() {
     wchar_t title[128];
-    std::swprintf(title, 128, L"target rdown=%d ctx=%d f8=%d hotkey=%d copies=%d", g_rightDowns, g_contextMenus, g_f8,
-                  g_hotkeys, g_copies);
+    std::swprintf(title, 128, L"target rdown=%d ctx=%d f5=%d f8=%d hotkey=%d copies=%d", g_rightDowns,
+                  g_contextMenus, g_f5, g_f8, g_hotkeys, g_copies);
     ::SetWindowTextW(g_window, title);
 }
 
@@ -67,8 +68,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         ShowCounts();
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_F8) {
-            ++g_f8;
+        if (wParam == VK_F5 || wParam == VK_F8) {
+            ++(wParam == VK_F5 ? g_f5 : g_f8);
             ShowCounts();
         }
         if (g_raw != Raw::kNone && ctrl && (wParam == 'C' || wParam == VK_INSERT)) {
@@ -90,10 +91,15 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return ::CallWindowProcW(g_editProc, hwnd, message, wParam, lParam);
 }
 
+// A strip below the edit stays the window's own: a click there brings the
+// program to the front without touching the edit's selection.
+constexpr int kStripHeight = 30;
+int EditHeight(int clientHeight) { return clientHeight > kStripHeight ? clientHeight - kStripHeight : clientHeight; }
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
-        if (g_edit) ::MoveWindow(g_edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        if (g_edit) ::MoveWindow(g_edit, 0, 0, LOWORD(lParam), EditHeight(HIWORD(lParam)), TRUE);
         return 0;
     case WM_SETFOCUS:
         if (g_edit) ::SetFocus(g_edit);
@@ -135,13 +141,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kClass;
     ::RegisterClassW(&wc);
-    // Below and right of the viewer's first frame, which opens at (0, 0).
-    g_window = ::CreateWindowExW(0, kClass, L"target", WS_OVERLAPPEDWINDOW, 430, 420, 580, 320, nullptr, nullptr,
+    // Below the viewer's first frame, which opens at (0, 0) and grows to 460 pixels.
+    g_window = ::CreateWindowExW(0, kClass, L"target", WS_OVERLAPPEDWINDOW, 300, 472, 640, 290, nullptr, nullptr,
                                  instance, nullptr);
     RECT client;
     ::GetClientRect(g_window, &client);
     g_edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                               ES_NOHIDESEL, 0, 0, client.right, client.bottom, g_window, nullptr, instance, nullptr);
+                               ES_NOHIDESEL, 0, 0, client.right, EditHeight(client.bottom), g_window, nullptr, instance, nullptr);
     HFONT font = ::CreateFontW(24, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, L"ＭＳ ゴシック");
     ::SendMessageW(g_edit, WM_SETFONT, WPARAM(font), TRUE);
     ::SendMessageW(g_edit, EM_SETLIMITTEXT, 4 * 1024 * 1024, 0);
