@@ -22,7 +22,7 @@ int ScrollForZoom(int position, int at, int oldZoom, int newZoom, int maxPositio
     return int(std::clamp<int64_t>(target, 0, std::max(0, maxPosition)));
 }
 
-PictureLayout LayoutPictureWindow(const PictureLayoutInput& in) {
+PictureLayout PlanPictureLayout(const PictureLayoutInput& in) {
     const int wz = in.zoomedWidth, hz = in.zoomedHeight;
     const int bx = in.chromeWidth, chrome = in.chromeHeight;
     const int v = in.vScrollWidth, hs = in.hScrollHeight;
@@ -78,7 +78,7 @@ ModeChange ChangePictureMode(int mode, uint32_t command) {
     c.mode = mode;
     c.zoomButtonPressed = mode == kPictureModeZoom;
     c.selectButtonPressed = mode == kPictureModeSelect;
-    if (command == kCmdPictZoomMode) {
+    if (command == IDM_PICT_ZOOM_MODE) {
         if (mode == kPictureModeZoom) {
             c.mode = kPictureModeNormal;
             c.zoomButtonPressed = false;
@@ -88,7 +88,7 @@ ModeChange ChangePictureMode(int mode, uint32_t command) {
             c.zoomButtonPressed = true;
             c.selectButtonPressed = false;
         }
-    } else if (command == kCmdPictSelectMode) {
+    } else if (command == IDM_PICT_SELECT_MODE) {
         if (mode == kPictureModeSelect) {
             c.mode = kPictureModeNormal;
             c.selectButtonPressed = false;

@@ -4,15 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "resources/resource.h"
+
 constexpr int kPictureToolbarHeight = 28;
 constexpr int kMinZoomPercent = 50;
 constexpr int kMaxZoomPercent = 400;
 constexpr int kZoomStepPercent = 50;
-
-// Picture window commands (menu 123 and the toolbar).
-constexpr uint32_t kCmdPictZoomMode = 40080, kCmdPictZoom200 = 40092, kCmdPictZoom100 = 40093;
-constexpr uint32_t kCmdPictSelectMode = 40094, kCmdPictFitWindow = 40095, kCmdPictCopy = 40096;
-constexpr uint32_t kCmdPictSelectAll = 40097, kCmdPictZoomIn = 40098, kCmdPictZoomOut = 40099;
 
 enum PictureMode : int32_t { kPictureModeNormal = 0, kPictureModeZoom = 1, kPictureModeSelect = 2 };
 
@@ -55,7 +52,7 @@ struct PictureLayout {
 };
 // The frame shrinks to the zoomed picture when it is smaller, and keeps the
 // user's size within the screen, with scroll bars, when it is larger.
-PictureLayout LayoutPictureWindow(const PictureLayoutInput& in);
+PictureLayout PlanPictureLayout(const PictureLayoutInput& in);
 
 // ---- Scrolling ----------------------------------------------------------------
 
@@ -69,7 +66,7 @@ inline int ClampScroll(int position, int maxPosition) {
 
 // ---- Modes and the mouse ------------------------------------------------------------
 
-// The result of a mode command (40080 zoom mode, 40094 selection mode).
+// The result of a mode command (IDM_PICT_ZOOM_MODE, IDM_PICT_SELECT_MODE).
 struct ModeChange {
     int mode = kPictureModeNormal;
     bool clearSelection = false;

@@ -6,6 +6,7 @@
 #include "app/win/app.h"
 #include "book/book.h"
 #include "book/win/drive_dialog.h"
+#include "media/win/sound_window.h"
 #include "platform/report.h"
 #include "settings/settings.h"
 #include "text/text.h"
@@ -110,6 +111,7 @@ int UpdateBooks(FrameState* frame) {
     DestroyWindowsOfClass(kPictureWindowClass, nullptr);
     DestroyWindowsOfClass(L"ZUBRA-STREAMWND", nullptr);
     frame->hwndStream = nullptr;
+    CloseAllSoundWindows();
 
     ClearFrame(frame);
     frame->flags &= ~kFrameListShown;

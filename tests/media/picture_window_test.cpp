@@ -62,11 +62,11 @@ TEST(PictureZoom, ThePointUnderTheCursorStaysUnderIt) {
 
 TEST(PictureLayout, SmallPicturesGetTheirSizeLargeOnesScrollBars) {
     // Smaller than the screen: the frame snaps to the picture whatever its size was.
-    PictureLayout small = LayoutPictureWindow(Input(100, 80, 400, 300));
+    PictureLayout small = PlanPictureLayout(Input(100, 80, 400, 300));
     EXPECT_EQ(small, (PictureLayout{102, 82, 110, 82 + 76, 0, 0}));
-    EXPECT_EQ(LayoutPictureWindow(Input(100, 80, 5000, 5000)), small);
+    EXPECT_EQ(PlanPictureLayout(Input(100, 80, 5000, 5000)), small);
     // Larger than the frame: the frame keeps its size, both bars appear.
-    PictureLayout large = LayoutPictureWindow(Input(800, 600, 300, 250));
+    PictureLayout large = PlanPictureLayout(Input(800, 600, 300, 250));
     EXPECT_EQ(large.frameWidth, 300);
     EXPECT_EQ(large.frameHeight, 250);
     EXPECT_EQ(large.viewWidth, 292);
@@ -75,12 +75,12 @@ TEST(PictureLayout, SmallPicturesGetTheirSizeLargeOnesScrollBars) {
     EXPECT_EQ(large.hScrollMax, 802 - 292 + 16);
     EXPECT_EQ(large.vScrollMax, 602 - 174 + 16);
     // A frame larger than the screen is cut to it.
-    PictureLayout wide = LayoutPictureWindow(Input(2000, 10, 5000, 100));
+    PictureLayout wide = PlanPictureLayout(Input(2000, 10, 5000, 100));
     EXPECT_EQ(wide.frameWidth, 640 - 16);
     EXPECT_GT(wide.hScrollMax, 0);
     // Only the width too large: the horizontal bar takes room from the height,
     // which then needs a bar of its own when the picture fills it exactly.
-    PictureLayout tight = LayoutPictureWindow(Input(700, 100, 300, 102 + 76));
+    PictureLayout tight = PlanPictureLayout(Input(700, 100, 300, 102 + 76));
     EXPECT_GT(tight.hScrollMax, 0);
     EXPECT_EQ(tight.viewHeight, 102);
     EXPECT_EQ(tight.vScrollMax, 16);
@@ -99,12 +99,12 @@ TEST(PictureScroll, ScrollBarRequests) {
 
 TEST(PictureModes, ZoomAndSelectionModesExcludeEachOther) {
     struct Case { int mode; uint32_t command; int next; bool clears, zoomPressed, selectPressed; } cases[] = {
-        {kPictureModeNormal, kCmdPictZoomMode, kPictureModeZoom, false, true, false},
-        {kPictureModeZoom, kCmdPictZoomMode, kPictureModeNormal, false, false, false},
-        {kPictureModeSelect, kCmdPictZoomMode, kPictureModeZoom, true, true, false},
-        {kPictureModeNormal, kCmdPictSelectMode, kPictureModeSelect, false, false, true},
-        {kPictureModeZoom, kCmdPictSelectMode, kPictureModeSelect, false, false, true},
-        {kPictureModeSelect, kCmdPictSelectMode, kPictureModeNormal, true, false, false},
+        {kPictureModeNormal, IDM_PICT_ZOOM_MODE, kPictureModeZoom, false, true, false},
+        {kPictureModeZoom, IDM_PICT_ZOOM_MODE, kPictureModeNormal, false, false, false},
+        {kPictureModeSelect, IDM_PICT_ZOOM_MODE, kPictureModeZoom, true, true, false},
+        {kPictureModeNormal, IDM_PICT_SELECT_MODE, kPictureModeSelect, false, false, true},
+        {kPictureModeZoom, IDM_PICT_SELECT_MODE, kPictureModeSelect, false, false, true},
+        {kPictureModeSelect, IDM_PICT_SELECT_MODE, kPictureModeNormal, true, false, false},
     };
     for (const Case& c : cases) {
         ModeChange m = ChangePictureMode(c.mode, c.command);
