@@ -128,7 +128,9 @@ INT_PTR CALLBACK SoundDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
         ::SetForegroundWindow(window);
         s->endFlag = false;
         OpenWindows().push_back(window);
-        return TRUE;
+        // The buttons take the focus: no caret in the read-only time.
+        ::SetFocus(::GetDlgItem(window, IDC_SOUND_TOOLBAR));
+        return FALSE;
     }
     SoundWindowState* s = StateOf(window);
     if (!s) return FALSE;

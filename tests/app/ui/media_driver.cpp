@@ -234,18 +234,16 @@ int Elapsed(const std::wstring& text) {
     return std::swscanf(text.c_str(), L"%d:%d / %d:%d", &m, &s, &tm, &ts) == 4 ? m * 60 + s : -1;
 }
 
-// Clicks a sound mark, waits for the window to open and to close by itself,
-// and returns what was played from then on.
+// Starts a sound, waits for its window to open and to close by itself, and
+// returns what was played. The recording is started afresh for each sound.
 std::string PlayAndCapture(const Viewer& v, const std::function<void()>& start, const std::string& what) {
-    const size_t before = ReadFileBytes(CapturePath()).size();
+    ::DeleteFileW(CapturePath().c_str());
     start();
     HWND sound = nullptr;
     Check(WaitUntil([&] { return (sound = SoundWindow(v)) != nullptr && ::IsWindowVisible(sound); }),
           what + ": the sound window opens");
     Check(WaitUntil([&] { return !::IsWindow(sound); }, 8000), what + ": it closes by itself after the end");
-    std::string played = ReadFileBytes(CapturePath());
-    // A new recording may start the file afresh.
-    return played.size() >= before ? played.substr(before) : played;
+    return ReadFileBytes(CapturePath());
 }
 
 void CheckPlayed(const std::string& played, const std::string& samples, const std::string& what) {
@@ -605,7 +603,6 @@ void LongSound() {
     if (!sound) return;
     Check(Contains(TimeText(sound), L" / 04:09"), "44,000,000 bytes at 176,400 a second are 4:09 (" +
                                                       Utf8(TimeText(sound)) + ")");
-    Shot(L"sound-window");
     ::SendMessageW(sound, WM_COMMAND, IDM_SOUND_PAUSE, 0);
     ::Sleep(700);
     const int paused = Elapsed(TimeText(sound));
@@ -614,6 +611,7 @@ void LongSound() {
     ::SendMessageW(sound, WM_COMMAND, IDM_SOUND_PLAY, 0);
     Check(WaitUntil([&] { return Elapsed(TimeText(sound)) > paused; }, 4000), "play after pause goes on");
     Check(Elapsed(TimeText(sound)) < paused + 10, "from where it was paused");
+    Shot(L"sound-window");
     ::SendMessageW(sound, WM_COMMAND, IDM_SOUND_PAUSE, 0);
     ::Sleep(700);
     const int before = Elapsed(TimeText(sound));
