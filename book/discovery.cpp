@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "book/book_list_build.h"
 #include "platform/report.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
@@ -67,14 +68,14 @@ int DiscoverBooks() {
     int found = 0;
 
     char list[kDriveListSize];
-    if (RegReadDword("test_mode") != 0 && RegReadString("test_drives", list, sizeof list)) {
-        bool anyDrive = RegReadDword("hd_ok") != 0;
+    if (RegReadDword(kSettingTestMode) != 0 && RegReadString(kSettingTestDrives, list, sizeof list)) {
+        bool anyDrive = RegReadDword(kSettingHardDiskOk) != 0;
         for (const std::string& directory : SplitDriveList(list)) {
             if (anyDrive || drives.DriveType(directory) == kDriveCdrom) found += LoadDirectory(directory);
         }
     }
 
-    if (RegReadDword("no_drive_srch") == 0) {
+    if (RegReadDword(kSettingNoDriveSearch) == 0) {
         uint32_t present = drives.LogicalDrives();
         for (int i = 0; i < kDriveLetters; ++i) {
             if (!(present & (1u << i))) continue;

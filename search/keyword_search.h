@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "book/book.h"
+#include "resources/resource.h"
 #include "search/search.h"
 
-constexpr int kKeywordEditCount = 9;
-constexpr int kKeywordFirstEditId = 1013;  // 1013..1021, three per row
+constexpr int kKeywordEditCount = KEYWORD_EDIT_COUNT;
+constexpr int kKeywordFirstEditId = IDC_KEYWORD_EDIT1;  // three per row
 constexpr int kKeywordRowLength = 3;
 constexpr size_t kKeywordEditBytes = 511;
-constexpr int kMultiConditionLimit = 5;
-constexpr int kMultiFirstEditId = 1018;    // 1018..1022, one per condition
+constexpr int kMultiConditionLimit = MULTI_CONDITION_COUNT;
+constexpr int kMultiFirstEditId = IDC_MULTI_EDIT1;  // one per condition
 constexpr size_t kMultiEditBytes = 255;
 constexpr uint8_t kConditionCandidates = 0x01;  // index record of a candidate list
 // Largest stored dialog value: nine "%d:%s/" pieces with full edits.

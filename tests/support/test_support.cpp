@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include "platform/release_check.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -135,3 +137,23 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     out.close();
     return !out.fail();
 }
+
+namespace {
+
+// Fails the test during which a record was released twice (the count is
+// kept by the code that releases, see platform/release_check.h).
+class SecondReleaseCheck : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { TakeSecondReleases(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        // End events reach the listeners last added first: this failure is
+        // recorded before the result is printed.
+        if (const int count = TakeSecondReleases()) ADD_FAILURE() << count << " record(s) released a second time";
+    }
+};
+
+const bool g_secondReleaseCheck = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SecondReleaseCheck);
+    return true;
+}();
+
+}  // namespace

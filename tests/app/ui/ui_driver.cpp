@@ -948,6 +948,10 @@ void MenusAndToolbar() {
     CheckEq(std::wstring(search.text), std::wstring(L"検索の実行(&S)"), "menu text of the search item");
     Check(!(search.state & MF_GRAYED), "search enabled");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_BOOK1).text), L"&1." + kFeaturesTitle, "book item label");
+    CheckEq(std::wstring(MenuItem(v.frame, IDM_UPDATE_BOOKS).text), std::wstring(L"書籍の更新(&D)"),
+            "the books menu keeps its own items");
+    CheckEq(std::wstring(MenuItem(v.frame, IDM_MULTI_BOOK).text), std::wstring(L"複数選択可能(&P)"),
+            "and the multiple selection item");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_RBUTTON_SEARCH, true).text), std::wstring(L"右ﾏｳｽﾎﾞﾀﾝ検索(&M)"),
             "system menu item");
     for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT, IDM_HOTKEY,
@@ -1169,6 +1173,7 @@ void SampleBook() {
     Viewer v;
     if (!v.Start()) return;
     Check(MenuItem(v.frame, IDM_BOOK2).state != 0xFFFFFFFFu, "both subbooks in the books menu");
+    Check(MenuItem(v.frame, IDM_FUKU_SRCH1).state == 0xFFFFFFFFu, "no multi-search item for a book without one");
     Search(v.frame, L"apple");
     Check(WaitEntry(v.frame, L"バラ科の果樹"), "apple: the entry with gaiji, a picture mark and references");
     Shot(L"apple");
@@ -1187,6 +1192,10 @@ void SampleBook() {
     Command(v.frame, IDM_BOOK2);
     Search(v.frame, L"じしょ");
     Check(WaitUntil([&] { return Rows(v.frame) >= 2; }), "forward search in the second subbook lists several entries");
+    ProbeReply multi = MenuItem(v.frame, IDM_FUKU_SRCH1);
+    CheckEq(std::wstring(multi.text), std::wstring(L"複合検索(&1)"), "the second subbook's multi search in the menu");
+    Check(multi.state != 0xFFFFFFFFu && (multi.state & MF_GRAYED), "grayed until its dialog exists");
+    Check(MenuItem(v.frame, IDM_FUKU_SRCH2).state == 0xFFFFFFFFu, "one item for its one multi search");
     Shot(L"list");
     Command(v.frame, IDM_MULTI_BOOK);
     Command(v.frame, IDM_BOOK1);
