@@ -17,10 +17,10 @@ constexpr uint32_t kMethodItems[] = {IDM_SRCH_NORMAL,   IDM_SRCH_EXACT,   IDM_SR
                                      IDM_SRCH_BACKWARD, IDM_SRCH_KEYWORD, IDM_SRCH_CROSS};
 
 // Commands that need nothing but a running frame.
-constexpr uint32_t kAlwaysEnabled[] = {IDM_EXIT,        IDM_CLOSE_OTHERS, IDM_CHANGE_DIVIDE, IDM_UPDATE_BOOKS,
-                                       IDM_ICONIZE_ALL, IDM_RESTORE_ALL,  IDM_CASCADE,       IDM_TILE,
-                                       IDM_SEARCH_LIMIT, IDM_HOTKEY,      IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT,
-                                       IDM_HELP};
+constexpr uint32_t kAlwaysEnabled[] = {
+    IDM_EXIT, IDM_CLOSE_OTHERS, IDM_CHANGE_DIVIDE, IDM_UPDATE_BOOKS, IDM_ICONIZE_ALL, IDM_RESTORE_ALL,
+    IDM_CASCADE, IDM_TILE, IDM_SEARCH_LIMIT, IDM_HOTKEY, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP,
+};
 
 template <size_t N>
 bool HasAny(const BookFacts& book, const uint8_t (&ids)[N]) {
