@@ -234,3 +234,10 @@ int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width,
 // Opens the subbook's text file, runs ScanBack(file, hit, 30000, 30000, 1)
 // and closes it; on -1 reports kStrPreviousPageFailed to owner.
 int64_t FindPreviousText(const SearchHit* hit, void* owner);
+
+// ---- Gaiji ---------------------------------------------------------------------
+
+// Loads into the subbook's glyph cache the glyph of every external character
+// of the text (wide or narrow by its size). Always 1: glyphs that cannot be
+// loaded are simply not drawn.
+int LoadGaijiForText(DecodedText* text);
