@@ -264,10 +264,13 @@ TEST(Resources, EveryDialogOpensWithItsControlsAndTexts) {
         for (const ControlCheck& c : d.controls) {
             HWND control = GetDlgItem(dialog, c.id);
             ASSERT_NE(control, nullptr) << "dialog " << d.id << " control " << c.id;
-            if (c.text) EXPECT_EQ(WindowText(control), c.text) << "dialog " << d.id << " control " << c.id;
-            if (c.className)
+            if (c.text) {
+                EXPECT_EQ(WindowText(control), c.text) << "dialog " << d.id << " control " << c.id;
+            }
+            if (c.className) {
                 EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), c.className), 0)
                     << "dialog " << d.id << " control " << c.id << " is " << ClassOf(control).size();
+            }
         }
         DestroyWindow(dialog);
     }

@@ -4,13 +4,13 @@
 # one: the price of reading a compressed book. Each figure is the median of
 # several runs of the whole batch (a fresh process each time).
 #
-#   bench/cli/compressed.sh [-n COUNT] [-r RUNS] [-c CLI] [-b BOOKS_DIR]
+#   bench/compressed_benchmark.sh [-n COUNT] [-r RUNS] [-c CLI] [-b BOOKS_DIR]
 #
 # BOOKS_DIR holds edict/ and ebzip/level0/edict, ebzip/level5/edict
 # (scripts/books.sh and scripts/compressed-books.sh make them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/.." && pwd)
 count=10000
 runs=5
 cli="$top/build/native/bin/tavolin-cli"
@@ -32,7 +32,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Every k-th headword of EDICT's source, as bench/cli/bench.sh picks them.
+# Every k-th headword of EDICT's source, as bench/cli_benchmark.sh picks them.
 pick() { awk -v n="$count" '{w[NR]=$0} END {step=NR/n; if (step<1) step=1; for (i=1; i<=n && int((i-1)*step)+1<=NR; i++) print w[int((i-1)*step)+1]}'; }
 iconv -f EUC-JP -t UTF-8 /usr/share/edict/edict | tail -n +2 | sed 's/ .*//' | pick > "$work/words"
 
