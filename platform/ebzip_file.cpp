@@ -17,6 +17,10 @@ constexpr size_t kSizeOffset = 8;
 constexpr size_t kSizeBytes = 6;
 constexpr size_t kAdlerOffset = 14;
 constexpr size_t kModifiedOffset = 18;
+// The header: magic, mode and level, 2 reserved bytes, then the fields.
+static_assert(sizeof kMagic == kModeLevelOffset && kSizeOffset == kModeLevelOffset + 1 + 2);
+static_assert(kAdlerOffset == kSizeOffset + kSizeBytes && kModifiedOffset == kAdlerOffset + 4 &&
+              kEbzipHeaderBytes == kModifiedOffset + 4);
 constexpr uint8_t kModeBelow4G = 1;
 constexpr uint8_t kModeLarge = 2;
 constexpr uint32_t kLevel0SliceBytes = 2048;
