@@ -232,5 +232,4 @@ const IndexEntry* FindIndexEntry(const Subbook* subbook, uint8_t indexId);
 int LoadGaijiFonts(Subbook* subbook);
 BookFile OpenGaijiFile(const Subbook* subbook, int height, int narrow);
 int LoadGaijiGlyph(Subbook* subbook, GaijiFont* font, int narrow, const uint8_t codeBytes[2]);
-int LoadGaijiForText(DecodedText* text);
 void FreeGaijiFonts(std::unique_ptr<GaijiFontSet>& fontSet);

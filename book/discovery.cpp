@@ -6,6 +6,7 @@
 #include "book/book.h"
 #include "book/book_list_build.h"
 #include "platform/report.h"
+#include "platform/sjis.h"
 #include "settings/settings.h"
 
 namespace {
@@ -14,8 +15,6 @@ DriveProvider* g_installedDrives = nullptr;
 
 constexpr size_t kDriveListSize = 512;
 constexpr int kDriveLetters = 26;
-
-bool IsShiftJisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Reads one directory's CATALOGS into the lists; returns the subbooks added.
 int LoadDirectory(std::string directory) {
@@ -46,7 +45,7 @@ std::vector<std::string> SplitDriveList(const char* list) {
     std::string current;
     for (size_t i = 0; list[i] != 0; ++i) {
         uint8_t b = uint8_t(list[i]);
-        if (IsShiftJisLead(b) && list[i + 1] != 0) {
+        if (IsSjisLeadByte(b) && list[i + 1] != 0) {
             // A trail byte may have the value of ','; it stays with its lead byte.
             current += list[i];
             current += list[++i];

@@ -58,6 +58,9 @@ stage "set-up" scripts/setup.sh || {
   exit 1
 }
 
+# Includes between folders follow the layer order (a failure is recorded; the rest still runs).
+stage "layers" scripts/check-layers.py
+
 # The full books take minutes and one core each: build them while compiling,
 # then the compressed copies of them and of the prebuilt books.
 books_log=$build/books.log

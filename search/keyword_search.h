@@ -69,13 +69,6 @@ const MultiSearchIndex* FindConditionIndex(const MultiSearchEntry& condition, ui
 
 // ---- Candidate lists ------------------------------------------------------------------
 
-struct CandidateLine {
-    std::string text;           // Shift JIS; gaiji as 0xFF, byte, 0xFF, byte
-    uint32_t target = 0;        // text position of a further list, 0 when none
-};
-
-// The lines of the candidate text at `position` of the subbook (read with the
-// text reader). Empty when the text cannot be read.
-std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position);
-// Position of a condition's candidate list, 0 when it has none.
+// Position of a condition's candidate list, 0 when it has none. Its lines are
+// read with the text reader: ReadCandidateList (text/candidate_list.h).
 uint32_t CandidateListPosition(const MultiSearchEntry& condition);

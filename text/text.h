@@ -235,3 +235,10 @@ int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width,
 int64_t FindPreviousText(const SearchHit* hit, void* owner);
 
 constexpr int kStrPreviousPageFailed = 40106;  // "前ページの検索に失敗しました。"
+
+// ---- Gaiji ---------------------------------------------------------------------
+
+// Loads into the subbook's glyph cache the glyph of every external character
+// of the text (wide or narrow by its size). Always 1: glyphs that cannot be
+// loaded are simply not drawn.
+int LoadGaijiForText(DecodedText* text);

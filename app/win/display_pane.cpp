@@ -6,6 +6,7 @@
 #include "app/display_hit_test.h"
 #include "app/display_selection.h"
 #include "app/win/app.h"
+#include "platform/sjis.h"
 #include "text/text.h"
 #include "text/win/display_paint.h"
 
@@ -46,15 +47,11 @@ SelectionRefs Selection(FrameState* frame) { return {frame->selAnchor, frame->se
 
 // The selection's text (at most 255 bytes) into the search box, then search.
 void SearchSelection(FrameState* frame) {
-    std::string word = SelectedText(frame->model, Selection(frame));
-    size_t end = 0;
-    while (end < word.size()) {
-        unsigned char c = static_cast<unsigned char>(word[end]);
-        size_t step = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
-        if (end + step > 255) break;
-        end += step;
-    }
-    if (HWND edit = SearchEdit(frame)) SetWindowTextSjis(edit, word.substr(0, end));
+    // A picture mark is a lone 0x81 and may end the selection: it goes in only
+    // where a two-byte character would fit.
+    const std::string word =
+        CutAtCharacter(SelectedText(frame->model, Selection(frame)), 255, LoneLeadByte::kNeedsTwoBytes);
+    if (HWND edit = SearchEdit(frame)) SetWindowTextSjis(edit, word);
     ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_SEARCH, 0);
 }
 
