@@ -84,7 +84,25 @@ std::string SharedDir() {
     return dir.empty() ? dir : IfExists(dir);
 }
 
+std::string BookCopy() { return Env("TAVOLIN_BOOK_COPY"); }
+
+namespace {
+
+// The compressed copy of a book, when one is chosen: "" when none is, and
+// "" (so that the test skips) when the copy was not made.
+std::string CopyOf(const char* name) {
+    std::string root = Env("TAVOLIN_BOOK_COPIES");
+    if (root.empty()) return {};
+    std::string dir = WithSeparator(WithSeparator(root) + BookCopy()) + name;
+    std::error_code ec;
+    if (!fs::exists(fs::path(dir) / "CATALOGS", ec)) return {};
+    return WithSeparator(dir);
+}
+
+}  // namespace
+
 std::string PrebuiltBook(const char* name) {
+    if (!BookCopy().empty()) return CopyOf(name);
     std::string shared = SharedDir();
     if (shared.empty()) return {};
 #ifdef _WIN32
@@ -95,6 +113,7 @@ std::string PrebuiltBook(const char* name) {
 }
 
 std::string FullBook(const char* name) {
+    if (!BookCopy().empty()) return CopyOf(name);
     std::string root = Env("TAVOLIN_FULL_BOOKS");
     if (root.empty()) return {};
     std::string dir = WithSeparator(root) + name;

@@ -1304,6 +1304,30 @@ void Windows98() {
     Check(!::IsIconic(v.frame), "and not left minimised");
 }
 
+// The features book as ebzip left it at level 5 (scripts/compressed-books.sh):
+// every file NAME.ebz, found and shown as the plain book is.
+std::wstring CompressedFeatures() {
+    std::wstring dir = Env(L"TAVOLIN_BOOK_COPIES");
+    if (dir.empty()) return dir;
+    if (dir.back() != L'\\') dir += L'\\';
+    return dir + L"level5\\features\\";
+}
+
+void CompressedBook() {
+    UseBooks({CompressedFeatures()});
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"たかはし");
+    Check(WaitEntry(v.frame, L"異体字"), "the entry with a wide gaiji, from HONMON.ebz and GAI16F.ebz");
+    Check(Contains(Text(v.frame), kFeaturesTitle), "the frame title names the book");
+    Shot(L"gaiji");
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3), "three rows for hashi");
+    Check(WaitEntry(v.frame, L"はし"), "and the first entry beside them");
+    Shot(L"list-and-entry");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -1333,6 +1357,7 @@ const NamedCase kCases[] = {
     {L"odd_settings", OddSettings},
     {L"windows98", Windows98},
     {L"sample_book", SampleBook},
+    {L"compressed_book", CompressedBook},
 };
 
 }  // namespace
@@ -1348,6 +1373,11 @@ int wmain(int argc, wchar_t** argv) {
     if (g_case != L"no_books" && g_case != L"sample_book" &&
         ::GetFileAttributesW((BookDir(L"features") + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(g_case).c_str());
+        return 77;
+    }
+    if (g_case == L"compressed_book" &&
+        ::GetFileAttributesW((CompressedFeatures() + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("compressed_book: skipped, no compressed copies (TAVOLIN_BOOK_COPIES)\n");
         return 77;
     }
     if (g_case == L"sample_book") {
