@@ -317,7 +317,9 @@ LRESULT CALLBACK DisplayPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM 
     case WM_KEYDOWN:
         if (wParam == VK_RETURN && !(::GetKeyState(VK_CONTROL) & 0x8000)) {
             // Enter plays the first sound mark in view.
-            if (DisplayItem* sound = FirstVisibleSoundLink(frame->model)) OpenSoundWindow(App().instance, pane, sound->link);
+            if (DisplayItem* sound = FirstVisibleSoundLink(frame->model)) {
+                OpenSoundWindow(App().instance, pane, sound->link);
+            }
             ::SetFocus(pane);
             return 0;
         }

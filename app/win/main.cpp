@@ -6,6 +6,7 @@
 #include "app/win/app.h"
 #include "book/book.h"
 #include "book/win/drive_dialog.h"
+#include "media/win/picture_window.h"
 #include "media/win/sound_window.h"
 #include "settings/setting_names.h"
 #include "settings/settings.h"

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr WORD kPaletteVersion = 0x300;
-constexpr int kStretchKeepInk = WHITEONBLACK;  // monochrome shrinking: inked (1) bits win
+constexpr int kStretchKeepInk = BLACKONWHITE;  // monochrome shrinking: black (inked) dots win
 
 // A logical palette of the entries; the caller owns it.
 HPALETTE CreatePaletteOf(const std::vector<PaletteEntry>& entries) {

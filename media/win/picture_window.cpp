@@ -261,7 +261,7 @@ bool RegisterClasses(HINSTANCE instance) {
     // was on the screen.
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     wc.lpszMenuName = MAKEINTRESOURCEW(IDR_PICTURE_MENU);
-    wc.lpszClassName = kPictureFrameClass;
+    wc.lpszClassName = kPictureWindowClass;
     if (!::RegisterClassW(&wc)) return false;
     if (!RegisterPictureViewClass(instance)) return false;
     registered = true;
@@ -336,7 +336,7 @@ HWND OpenPictureWindow(HINSTANCE instance, HWND parent, const LinkRecord* link) 
     RECT outer = {0, 0, view.cx, view.cy + kPictureToolbarHeight};
     ::AdjustWindowRectEx(&outer, kFrameStyle, TRUE, 0);
     const std::wstring title = source.caption ? Cp932ToWide(source.caption) : std::wstring();
-    HWND frame = ::CreateWindowExW(0, kPictureFrameClass, title.c_str(), kFrameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+    HWND frame = ::CreateWindowExW(0, kPictureWindowClass, title.c_str(), kFrameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                    outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
                                    nullptr);
     if (!frame) return nullptr;

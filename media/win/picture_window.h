@@ -6,6 +6,8 @@
 
 struct LinkRecord;
 
+constexpr wchar_t kPictureWindowClass[] = L"ZUBRA-PICTWND";
+
 // Loads the picture of the link and opens its window; null when the picture
 // cannot be loaded (a JPEG is told to the user, everything else is silent).
 // `parent` is the display pane holding the link; the window is not attached to it.

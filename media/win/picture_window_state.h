@@ -7,8 +7,8 @@
 
 #include "media/picture_window_logic.h"
 #include "media/win/picture_gdi.h"
+#include "media/win/picture_window.h"
 
-constexpr wchar_t kPictureFrameClass[] = L"ZUBRA-PICTWND";
 constexpr wchar_t kPictureViewClass[] = L"ZUBRA-PICTVIEW";
 
 // In the user data of both the frame and the view; released with the frame.
