@@ -5,8 +5,8 @@ set_target_properties(tavolin_menu_probe PROPERTIES PREFIX "")
 target_link_libraries(tavolin_menu_probe PRIVATE tavolin_options user32)
 target_link_options(tavolin_menu_probe PRIVATE -Wl,--kill-at)
 
-add_executable(tavolin_ui_driver ui/ui_driver.cpp)
-target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options user32 advapi32)
+add_executable(tavolin_ui_driver ui/ui_driver.cpp ui/ui_support.cpp)
+target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options user32 gdi32 advapi32)
 target_link_options(tavolin_ui_driver PRIVATE -municode)
 add_dependencies(tavolin_ui_driver tavolin_menu_probe tavolin)
 

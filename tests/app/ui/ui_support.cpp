@@ -62,14 +62,12 @@ std::wstring BookDir(const wchar_t* name) {
     return dir + L"books\\prebuilt\\" + name + L"\\";
 }
 
-constexpr wchar_t kKey[] = L"Software\\Orvo\\Zubri";
-
 void SetDword(const wchar_t* name, DWORD value) {
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_DWORD, &value, sizeof value);
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_DWORD, &value, sizeof value);
 }
 
 void SetString(const wchar_t* name, const std::wstring& value) {
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_SZ, value.c_str(), DWORD((value.size() + 1) * 2));
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_SZ, value.c_str(), DWORD((value.size() + 1) * 2));
 }
 
 void UseBooks(const std::vector<std::wstring>& dirs) {

@@ -28,6 +28,7 @@ std::wstring Env(const wchar_t* name);
 // A Unix path from the environment in its Windows form (Z:\...).
 std::wstring EnvPath(const wchar_t* name);
 std::wstring BookDir(const wchar_t* name);  // a prebuilt shared book, with a trailing backslash
+constexpr wchar_t kSettingsKey[] = L"Software\\Orvo\\Zubri";  // under HKEY_CURRENT_USER
 void SetDword(const wchar_t* name, DWORD value);
 void SetString(const wchar_t* name, const std::wstring& value);
 // Discovery of these book directories only, no drive scan.
