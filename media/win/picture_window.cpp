@@ -317,8 +317,13 @@ void ZoomAtPoint(PictureWindowState* s, int x, int y, bool zoomIn) {
     const int oldZoom = s->Zoom(), newZoom = NextZoom(oldZoom, zoomIn);
     const int hpos = ViewScrollPosition(s, SB_HORZ), vpos = ViewScrollPosition(s, SB_VERT);
     SetZoom(s, newZoom);
-    if (const int hmax = ViewScrollMax(s, SB_HORZ)) ScrollViewTo(s, SB_HORZ, ScrollForZoom(hpos, x, oldZoom, newZoom, hmax));
-    if (const int vmax = ViewScrollMax(s, SB_VERT)) ScrollViewTo(s, SB_VERT, ScrollForZoom(vpos, y, oldZoom, newZoom, vmax));
+    // Only a direction that scrolls at the new zoom moves.
+    if (const int hmax = ViewScrollMax(s, SB_HORZ)) {
+        ScrollViewTo(s, SB_HORZ, ScrollForZoom(hpos, x, oldZoom, newZoom, hmax));
+    }
+    if (const int vmax = ViewScrollMax(s, SB_VERT)) {
+        ScrollViewTo(s, SB_VERT, ScrollForZoom(vpos, y, oldZoom, newZoom, vmax));
+    }
 }
 
 HWND OpenPictureWindow(HINSTANCE instance, HWND parent, const LinkRecord* link) {
