@@ -39,3 +39,5 @@ std::string DescribeFault(const BookFault& fault);
 // Records a fault unless `out` is null or already holds one. Returns 0, so a
 // reader can write `return NoteFault(fault, FaultKind::kTruncated, path, block);`.
 int NoteFault(BookFault* out, FaultKind kind, std::string_view file = {}, uint32_t block = 0);
+// The same with a fault another reader recorded; nothing when it holds none.
+int NoteFault(BookFault* out, const BookFault& fault);
