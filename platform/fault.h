@@ -27,7 +27,12 @@ struct BookFault {
     uint32_t block = 0;  // 1-based block of the file, 0 when none applies
 
     explicit operator bool() const { return kind != FaultKind::kNone; }
-    void Clear() { *this = BookFault{}; }
+    // Empties the record, giving its name's memory back.
+    void Clear() {
+        kind = FaultKind::kNone;
+        std::string().swap(file);
+        block = 0;
+    }
 };
 
 // Short English name of a kind ("truncated file", "malformed index page", ...).

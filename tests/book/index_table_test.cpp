@@ -357,7 +357,7 @@ TEST_F(IndexTableTest, SearchIndexesOutsideTheTextFileAreMarked) {
         const IndexEntry& got = s->indexTable->entries[i];
         EXPECT_EQ(got.fault.kind, entries[i].kind) << i << ": " << DescribeFault(got.fault);
         EXPECT_EQ(got.fault.block, entries[i].block) << i;
-        if (got.fault) EXPECT_EQ(got.fault.file, "C:\\b\\DICT\\data\\honmon");
+        if (got.fault) { EXPECT_EQ(got.fault.file, "C:\\b\\DICT\\data\\honmon"); }
     }
 }
 

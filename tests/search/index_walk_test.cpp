@@ -49,7 +49,7 @@ protected:
     HitListPtr Find(const char* word, uint32_t method) {
         HitListPtr hits = Search(word, method, All(subbooks));
         ExpectWellFormed(hits);
-        if (expectClean) EXPECT_FALSE(request.fault) << word << ": " << DescribeFault(request.fault);
+        if (expectClean) { EXPECT_FALSE(request.fault) << word << ": " << DescribeFault(request.fault); }
         return hits;
     }
     size_t Count(const char* word, uint32_t method) {
@@ -322,7 +322,7 @@ TEST_F(DamagedIndexTest, EachDamagedPageNamesItsFault) {
         reports.ids.clear();
         EXPECT_EQ(Count("ab", kMethodForward), 0u) << c.what;
         EXPECT_EQ(request.fault.kind, c.kind) << c.what << ": " << DescribeFault(request.fault);
-        if (c.block) EXPECT_EQ(request.fault.block, c.block) << c.what;
+        if (c.block) { EXPECT_EQ(request.fault.block, c.block) << c.what; }
         EXPECT_EQ(request.fault.file, "B:\\DICT\\data\\honmon") << c.what;
         EXPECT_TRUE(ReplacesNotFound(request.fault)) << c.what;
         EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead}) << c.what;

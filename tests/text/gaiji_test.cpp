@@ -141,7 +141,7 @@ TEST(Gaiji, DamagedAndMissingFonts) {
         codeOf(c.failingGlyph, code);
         EXPECT_EQ(LoadGaijiGlyph(subbook, &wide, 0, code, &glyphFault), 0) << c.what;
         EXPECT_EQ(glyphFault.kind, c.glyphFault) << c.what << ": " << DescribeFault(glyphFault);
-        if (glyphFault) EXPECT_NE(glyphFault.file.find("\\gaiji\\WIDE16"), std::string::npos) << glyphFault.file;
+        if (glyphFault) { EXPECT_NE(glyphFault.file.find("\\gaiji\\WIDE16"), std::string::npos) << glyphFault.file; }
     }
 }
 
@@ -165,7 +165,7 @@ TEST(Gaiji, FontNamesAreMadeSafe) {
         EXPECT_EQ(LoadGaijiFonts(subbook, &fault), 1) << c.stored;
         const bool unsafe = !c.opens && c.stored[0] != 0;
         EXPECT_EQ(fault.kind, unsafe ? FaultKind::kUnsafeName : FaultKind::kNone) << c.stored;
-        if (unsafe) EXPECT_EQ(fault.file, std::string(subbook->rootPath) + "catalogs");
+        if (unsafe) { EXPECT_EQ(fault.file, std::string(subbook->rootPath) + "catalogs"); }
     }
     // heights other than the four have no file
     CraftedBook book;
