@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -235,7 +236,14 @@ int main(int argc, char** argv) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     std::ios::sync_with_stdio(false);
-    int status = Run(argc, argv);
+    int status = kExitError;
+    try {
+        status = Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The core reports what it ran out of memory for; the tool's own
+        // buffers end the run here.
+        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+    }
     std::fflush(stdout);
     SetReporter(nullptr);
     SetSettingsBackend(nullptr);
