@@ -6,7 +6,7 @@
 #include "search/keyword_search.h"
 #include "text/text.h"
 
-std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position) {
+std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position, BookFault* fault) {
     std::vector<CandidateLine> lines;
     if (!subbook) return lines;
     SearchHit hit;
@@ -46,6 +46,7 @@ std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position
         if (!line.text.empty()) finish();
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory);
+        NoteFault(fault, FaultKind::kNoMemory);
         lines.clear();
     }
     return lines;

@@ -79,7 +79,8 @@ struct CandidateLine {
 };
 
 // The lines of the candidate text at `position` of the subbook (read with the
-// text reader). Empty when the text cannot be read.
-std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position);
+// text reader). Empty when the text cannot be read, and when memory runs out
+// (string 2, kNoMemory in `fault`).
+std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position, BookFault* fault = nullptr);
 // Position of a condition's candidate list, 0 when it has none.
 uint32_t CandidateListPosition(const MultiSearchEntry& condition);

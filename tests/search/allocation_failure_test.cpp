@@ -467,14 +467,17 @@ TEST_F(AllocationFailureTest, KeywordAndMultiSearch) {
     const uint32_t listPosition = CandidateListPosition(entry->multiSearch[1]);
     std::vector<CandidateLine> lines;
     BothWays(
-        "candidate list", [&] { lines = ReadCandidateList(subbook, listPosition); },
+        "candidate list", [&] { lines = ReadCandidateList(subbook, listPosition, &fault); },
         [&](bool failed) {
+            const bool shown = TakeMemoryMessage();
             EXPECT_TRUE(failed ? lines.empty() : lines.size() == 2u) << lines.size();
+            if (shown) { EXPECT_EQ(fault.kind, FaultKind::kNoMemory); }
             lines.clear();
             lines.shrink_to_fit();
-            return TakeMemoryMessage();
+            fault.Clear();
+            return shown;
         },
-        false);
+        false);  // a text that cannot be read for memory is the text reader's to tell
 }
 
 TEST_F(AllocationFailureTest, BaseFormsAndTheSearchLimit) {
