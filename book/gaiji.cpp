@@ -5,7 +5,6 @@
 #include "book/book.h"
 #include "book/gaiji.h"
 #include "platform/report.h"
-#include "text/text.h"
 
 namespace {
 
@@ -145,19 +144,6 @@ int LoadGaijiGlyph(Subbook* subbook, GaijiFont* font, int narrow, const uint8_t 
         // A glyph that cannot be cached is not drawn, as one whose file is missing.
         return NoteFault(fault, FaultKind::kNoMemory);
     }
-}
-
-int LoadGaijiForText(DecodedText* text) {
-    if (!text || !text->source || !text->source->subbook) return 1;
-    Subbook* subbook = text->source->subbook;
-    GaijiFontSet* set = subbook->gaijiFonts.get();
-    if (!set) return 1;
-    for (const DisplayItem& item : text->items) {
-        if (!item.IsGaiji()) continue;
-        int narrow = (item.attributes.charFormat & kFormatSizeMask) != 0;
-        LoadGaijiGlyph(subbook, narrow ? &set->narrow : &set->wide, narrow, item.code);
-    }
-    return 1;
 }
 
 void FreeGaijiFonts(std::unique_ptr<GaijiFontSet>& fontSet) { fontSet.reset(); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/release_check.h"
 #include "text/escape_codes.h"
 #include "text/text.h"
 
@@ -959,7 +960,10 @@ DecodedText* ReadHeadings(SearchHit* hits, int n) {
 
 void ReleaseDecodedText(DecodedText* text) {
     if (!text) return;
-    if (text->released_) return;
+    if (text->released_) {
+        NoteSecondRelease("decoded text");
+        return;
+    }
     text->released_ = true;
     DecodedText* first = text->group ? text->group : text;
     text->links.clear();
