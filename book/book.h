@@ -173,6 +173,11 @@ std::string TextFilePath(const Subbook* subbook);
 // cannot be opened.
 BookFile OpenTextFile(const Subbook* subbook);
 
+// After a read of `file` came up short: the file layer's own fault when it
+// named one (a damaged piece of a compressed file), else `kind` at `block` of
+// `path`. Returns 0.
+int NoteShortRead(BookFault* fault, const BookFile& file, FaultKind kind, std::string_view path, uint32_t block = 0);
+
 // ---- Book list -------------------------------------------------------------
 
 Subbook* FirstSubbook();

@@ -38,3 +38,8 @@ BookFile OpenTextFile(const Subbook* subbook) {
     if (!subbook || subbook->path[0] == 0) return BookFile();
     return BookFile::Open(TextFilePath(subbook));
 }
+
+int NoteShortRead(BookFault* fault, const BookFile& file, FaultKind kind, std::string_view path, uint32_t block) {
+    if (const BookFault* why = file.ReadFault()) return NoteFault(fault, *why);
+    return NoteFault(fault, kind, path, block);
+}

@@ -46,11 +46,11 @@ int ReadCatalogs(const char* directory, BookRoot* root, BookFault* fault) {
     int16_t bcd1 = 0, bcd2 = 0;
     try {
         const std::string path = std::string(directory) + "catalogs";
-        BookFile file = BookFile::Open(path);
-        if (!file) return NoteFault(fault, FaultKind::kCannotOpen, path);
+        BookFile file = BookFile::Open(path, fault);
+        if (!file) return 0;
 
         uint8_t header[kCatalogsHeaderSize];
-        if (!ReadExact(file, header, sizeof header)) return NoteFault(fault, FaultKind::kTruncated, path);
+        if (!ReadExact(file, header, sizeof header)) return NoteShortRead(fault, file, FaultKind::kTruncated, path);
         count = DecodeU16(header);
         version = DecodeU16(header + 2);
         if (version == kVersionWithBcdFields) {
@@ -65,7 +65,7 @@ int ReadCatalogs(const char* directory, BookRoot* root, BookFault* fault) {
         entries.reserve(count);
         for (uint16_t i = 0; i < count; ++i) {
             uint8_t bytes[kCatalogsEntrySize];
-            if (!ReadExact(file, bytes, sizeof bytes)) return NoteFault(fault, FaultKind::kTruncated, path);
+            if (!ReadExact(file, bytes, sizeof bytes)) return NoteShortRead(fault, file, FaultKind::kTruncated, path);
             auto entry = std::make_unique<CatalogEntry>();
             DecodeEntry(bytes, entry.get());
             if (!entries.empty()) entries.back()->next = entry.get();

@@ -26,9 +26,12 @@ int HeightSlot(int height) {
 
 // Reads width, height, first code and glyph count. A font whose geometry
 // does not give whole bytes per row gets no glyphs but still counts as read.
-bool ReadGaijiHeader(BookFile& file, GaijiFont& font) {
+bool ReadGaijiHeader(BookFile& file, GaijiFont& font, BookFault* fault, const std::string& path) {
     uint8_t header[6];
-    if (!file.Seek(kGaijiHeaderOffset) || !ReadExact(file, header, sizeof header)) return false;
+    if (!file.Seek(kGaijiHeaderOffset) || !ReadExact(file, header, sizeof header)) {
+        NoteShortRead(fault, file, FaultKind::kTruncated, path);
+        return false;
+    }
     font.width = header[0];
     font.height = header[1];
     font.firstHigh = header[2];
@@ -103,11 +106,15 @@ int LoadGaijiFonts(Subbook* subbook, BookFault* fault) {
         for (int narrow = 0; narrow < 2; ++narrow) {
             CheckFontName(subbook, kLoadedHeight, narrow, fault);
             const std::string path = GaijiFilePath(subbook, kLoadedHeight, narrow);
-            BookFile file = path.empty() ? BookFile() : BookFile::Open(path);
-            if (!file) continue;  // no font: its glyphs are not drawn
-            if (!ReadGaijiHeader(file, narrow ? set->narrow : set->wide)) {
+            if (path.empty()) continue;
+            BookFault why;
+            BookFile file = BookFile::Open(path, &why);
+            // No font: its glyphs are not drawn. A font that is there but
+            // cannot be read is an unreadable header.
+            if (!file && why.kind == FaultKind::kCannotOpen) continue;
+            if (!file || !ReadGaijiHeader(file, narrow ? set->narrow : set->wide, &why, path)) {
                 subbook->gaijiFonts.reset();
-                return NoteFault(fault, FaultKind::kTruncated, path);
+                return NoteFault(fault, why);
             }
         }
         subbook->gaijiFonts = std::move(set);
@@ -132,7 +139,7 @@ int LoadGaijiGlyph(Subbook* subbook, GaijiFont* font, int narrow, const uint8_t 
         if (!file) return 0;
         std::vector<uint8_t> raw(glyphBytes);
         if (!file.Seek(kGaijiGlyphsOffset + uint64_t(k - 1) * glyphBytes) || !ReadExact(file, raw.data(), raw.size()))
-            return NoteFault(fault, FaultKind::kTruncated, path);
+            return NoteShortRead(fault, file, FaultKind::kTruncated, path);
         const size_t stride = size_t(GaijiCachedStride(font->width));
         auto cached = std::make_unique<std::vector<uint8_t>>(stride * font->height, uint8_t(0));
         for (size_t row = 0; row < font->height; ++row) {

@@ -55,7 +55,7 @@ enum class MultiResult { kLoaded, kSilentFailure, kReportedFailure };
 // outside the file, or a file that ends inside the structure.
 int NoteUnreadable(BookFault* fault, BookFile& file, uint32_t block, const std::string& path) {
     const bool outside = block == 0 || BlockOffset(block) >= file.Size();
-    return NoteFault(fault, outside ? FaultKind::kOutOfRange : FaultKind::kTruncated, path, block);
+    return NoteShortRead(fault, file, outside ? FaultKind::kOutOfRange : FaultKind::kTruncated, path, block);
 }
 
 // Reads the multi-search table at block `startPage` through a handle of its own.
@@ -65,10 +65,9 @@ int NoteUnreadable(BookFault* fault, BookFile& file, uint32_t block, const std::
 // all memory and time at start-up.
 MultiResult LoadMultiSearchTable(const Subbook* subbook, uint32_t startPage, bool keepConditions,
                                  std::vector<MultiSearchEntry>* out, BookFault* fault, const std::string& path) {
-    BookFile file = OpenTextFile(subbook);
+    BookFile file = BookFile::Open(path, fault);
     if (!file) {
         ReportString(kStrCannotRead);
-        NoteFault(fault, FaultKind::kCannotOpen, path);
         return MultiResult::kReportedFailure;
     }
     auto unreadable = [&]() {
@@ -149,10 +148,9 @@ void ClearIndexTable(Subbook* subbook) {
 // Reads the table; 0 on success, 1 on failure (reported where the rules say so).
 int ReadIndexTable(Subbook* subbook, IndexTable* table, BookFault* fault) {
     const std::string path = TextFilePath(subbook);
-    BookFile file = OpenTextFile(subbook);
+    BookFile file = BookFile::Open(path, fault);
     if (!file) {
         ReportString(kStrCannotRead);
-        NoteFault(fault, FaultKind::kCannotOpen, path);
         return 1;
     }
     const uint32_t tableBlock = subbook->catalog->indexPage;

@@ -109,7 +109,7 @@ const uint8_t* IndexPageReader::Read(uint32_t block) {
     uint8_t* target = sharing ? shared.Reserve() : page_;
     // A page of the index that the file does not hold whole: the file was cut.
     if (!file_.Seek(BlockOffset(block)) || ReadExact(file_, target, kBlockSize) != 1) {
-        Fault(FaultKind::kTruncated, block);
+        NoteShortRead(fault_, file_, FaultKind::kTruncated, path_, block);
         return nullptr;
     }
     ++WalkStats().pagesRead;

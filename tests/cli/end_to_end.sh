@@ -179,9 +179,10 @@ if [ -n "$copies" ] && [ -f "$copies/level0/features/CATALOGS" ]; then
   printf 'XXXXX' | dd of="$work/bad-packed/FEATURES/DATA/HONMON.ebz" conv=notrunc status=none
   "$cli" -d "$work/bad-plain" -e apple > "$work/plain.out" 2> "$work/plain.err"; s1=$?
   "$cli" -d "$work/bad-packed" -e apple > "$work/copy.out" 2> "$work/copy.err"; s2=$?
-  sed -i "s|$work/bad-packed|$work/bad-plain|" "$work/copy.err"
-  if [ $s1 = $s2 ] && cmp -s "$work/plain.err" "$work/copy.err" && cmp -s "$work/plain.out" "$work/copy.out" &&
-     grep -q 'FEATURES/DATA/HONMON: the index table cannot be read' "$work/copy.err"; then
+  # Each names its own fault: the cut file, the compressed file's header.
+  if [ $s1 = $s2 ] && cmp -s "$work/plain.out" "$work/copy.out" &&
+     grep -q 'truncated file (block 1) in [^ ]*bad-plain/FEATURES/DATA/HONMON; the subbook.s index table cannot be read' "$work/plain.err" &&
+     grep -q 'impossible header value in [^ ]*bad-packed/FEATURES/DATA/HONMON.ebz; the subbook.s index table cannot be read' "$work/copy.err"; then
     echo "ok   a damaged compressed HONMON fails like a damaged plain one (status $s1)"; pass=$((pass+1))
   else
     echo "FAIL damaged compressed HONMON: status $s1 / $s2"; sed 's/^/  | /' "$work/plain.err" "$work/copy.err" | head; fail=$((fail+1))
@@ -196,20 +197,29 @@ if [ -n "$copies" ] && [ -f "$copies/level0/features/CATALOGS" ]; then
   head -c 8192 "$F/FEATURES/DATA/HONMON" > "$work/bad-plain/FEATURES/DATA/HONMON"
   python3 "$(dirname "$0")/break_ebzip.py" "$work/bad-packed/FEATURES/DATA/HONMON.ebz" 4
   same=0
+  : > "$work/copy.all"
   for args in "-e -m forward a" "-e -m forward は" "-e apple" "--follow 3:0" "--follow 5:0" "--menu" "--copyright" \
               "-m keyword fruit" "-e -m backward ーメン"; do
     # shellcheck disable=SC2086
     "$cli" -d "$work/bad-plain" $args > "$work/plain.out" 2> "$work/plain.err"; s1=$?
     # shellcheck disable=SC2086
     "$cli" -d "$work/bad-packed" $args > "$work/copy.out" 2> "$work/copy.err"; s2=$?
-    sed -i "s|$work/bad-packed|$work/bad-plain|" "$work/copy.err"
-    if [ $s1 = $s2 ] && cmp -s "$work/plain.err" "$work/copy.err" && cmp -s "$work/plain.out" "$work/copy.out"; then
+    cat "$work/copy.err" >> "$work/copy.all"
+    # The plain file is found cut when the book is loaded, the compressed one
+    # when a damaged piece is read: the same answers, each fault its own name.
+    if [ $s1 = $s2 ] && cmp -s "$work/plain.out" "$work/copy.out"; then
       same=$((same+1))
     else
       echo "FAIL damaged slices [$args]: status $s1 / $s2"; diff "$work/plain.out" "$work/copy.out" | head -4; fail=$((fail+1))
     fi
   done
-  [ $same = 9 ] && { echo "ok   damaged slices read as a plain file cut short does"; pass=$((pass+1)); }
+  if [ $same = 9 ]; then
+    if grep -q 'damaged compressed data (block [0-9]*) in [^ ]*bad-packed/FEATURES/DATA/HONMON.ebz' "$work/copy.all"; then
+      echo "ok   damaged slices read as a plain file cut short does, naming the damaged piece"; pass=$((pass+1))
+    else
+      echo "FAIL damaged slices: no message names the damaged piece"; head -5 "$work/copy.all"; fail=$((fail+1))
+    fi
+  fi
 else
   echo "SKIP compressed copies: TAVOLIN_BOOK_COPIES not set or not made (scripts/compressed-books.sh)"
 fi

@@ -15,6 +15,7 @@
 #include "search/keyword_search.h"
 #include "tests/search/search_test_env.h"
 #include "tests/support/failing_allocator.h"
+#include "text/candidate_list.h"
 #include "text/text.h"
 #include "tools/bookwriter/text_encoder.h"
 #include "wordflex/wordflex.h"
