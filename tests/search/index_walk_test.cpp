@@ -8,6 +8,7 @@
 #include "search/index_walk.h"
 #include "search/key.h"
 #include "tests/search/search_test_env.h"
+#include "tests/support/ebzip_maker.h"
 
 namespace {
 
@@ -66,7 +67,18 @@ protected:
     void Restore() {
         for (auto& file : book.BuildFiles())
             if (file.path.find("HONMON") != std::string::npos) honmon = file.bytes;
+        memory.RemoveFile("B:\\DICT\\DATA\\HONMON.ebz");
         memory.AddFile("B:\\DICT\\DATA\\HONMON", honmon);
+    }
+    // The HONMON kept compressed by ebzip, with the 2048-byte slice of
+    // `broken` a zlib stream that does not inflate.
+    void CompressWithBrokenSlice(uint32_t broken) {
+        std::vector<std::vector<uint8_t>> slices;
+        for (size_t at = 0; at < honmon.size(); at += 2048)
+            slices.push_back(DeflateSlice(honmon.data() + at, std::min<size_t>(2048, honmon.size() - at), 2048));
+        slices[broken - 1] = {0x78, 0x9C, 0xFF, 0xFF};
+        memory.RemoveFile("B:\\DICT\\DATA\\HONMON");
+        memory.AddFile("B:\\DICT\\DATA\\HONMON.ebz", AssembleEbzip(honmon.size(), slices));
     }
     static std::vector<uint8_t> Block(uint32_t block) {
         return {uint8_t(block >> 24), uint8_t(block >> 16), uint8_t(block >> 8), uint8_t(block)};
@@ -308,6 +320,8 @@ TEST_F(DamagedIndexTest, EachDamagedPageNamesItsFault) {
                  for (int k = 0; k < 4; ++k) Damage(block, 4 + k * (10 + 4) + 10, Block(Root()));
          },
          FaultKind::kLoop, 0 /* where the depth bound is met */},
+        {"a compressed piece that does not inflate", [&] { CompressWithBrokenSlice(leafCut); },
+         FaultKind::kBadCompressedData, leafCut},
         {"the text file ends inside the run",
          [&] {
              Damage(1, 0, {});
@@ -323,7 +337,7 @@ TEST_F(DamagedIndexTest, EachDamagedPageNamesItsFault) {
         EXPECT_EQ(Count("ab", kMethodForward), 0u) << c.what;
         EXPECT_EQ(request.fault.kind, c.kind) << c.what << ": " << DescribeFault(request.fault);
         if (c.block) { EXPECT_EQ(request.fault.block, c.block) << c.what; }
-        EXPECT_EQ(request.fault.file, "B:\\DICT\\data\\honmon") << c.what;
+        EXPECT_EQ(request.fault.file.rfind("B:\\DICT\\data\\honmon", 0), 0u) << c.what << ": " << request.fault.file;
         EXPECT_TRUE(ReplacesNotFound(request.fault)) << c.what;
         EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead}) << c.what;
     }
