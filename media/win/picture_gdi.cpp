@@ -147,7 +147,11 @@ HANDLE ColourDibClip(const PictureGdi& p, const PictureRect& r) {
 std::unique_ptr<PictureGdi> LoadPictureGdi(const PictureSource& link) {
     std::unique_ptr<PictureGdi> p(new (std::nothrow) PictureGdi());
     if (!p) return nullptr;
-    p->picture = LoadPicture(link);
+    try {
+        p->picture = LoadPicture(link);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // like any picture that cannot be read: no window
+    }
     if (!p->picture) return nullptr;
     if (p->picture->renderKind == kRenderMonochrome) {
         // The rows are padded to 32 dots, so every row is word-aligned as
