@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/sjis.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
@@ -41,13 +42,13 @@ bool DecodeHotkey(const uint8_t* bytes, size_t length, HotkeyPair* pair) {
 bool ReadStoredHotkey(HotkeyPair* pair) {
     // One byte more than needed, so that a longer value is not cut to 8.
     uint8_t bytes[kStoredHotkeyBytes + 1];
-    const size_t length = RegReadBinary(kHotkeySetting, bytes, sizeof bytes);
+    const size_t length = RegReadBinary(kSettingHotkey, bytes, sizeof bytes);
     return DecodeHotkey(bytes, length, pair);
 }
 
 void WriteStoredHotkey(const HotkeyPair& pair) {
     const auto bytes = EncodeHotkey(pair);
-    RegWriteBinary(kHotkeySetting, bytes.data(), bytes.size());
+    RegWriteBinary(kSettingHotkey, bytes.data(), bytes.size());
 }
 
 uint32_t SystemModifiers(uint32_t hotkeyModifiers) {
@@ -85,12 +86,12 @@ int LatestActivated(const std::vector<uint32_t>& activations) {
     return best;
 }
 
-bool RButtonLookupOn() { return RegReadDword(kRButtonSetting) != 0; }
+bool RButtonLookupOn() { return RegReadDword(kSettingRbuttonSearch) != 0; }
 
 bool ToggleRButtonSetting() {
     const bool on = !RButtonLookupOn();
-    RegWriteDword(kRButtonSetting, on ? 1u : 0u);
+    RegWriteDword(kSettingRbuttonSearch, on ? 1u : 0u);
     return on;
 }
 
-bool RearmRButtonAtStart(int osKind) { return RegReadDword(kRButtonSetting) == 1 && (osKind == 1 || osKind == 2); }
+bool RearmRButtonAtStart(int osKind) { return RegReadDword(kSettingRbuttonSearch) == 1 && (osKind == 1 || osKind == 2); }

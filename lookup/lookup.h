@@ -31,7 +31,6 @@ struct HotkeyPair {
 
 // The setting holds the key and then the modifiers, each a 32-bit big-endian
 // number: exactly 8 bytes, any other length counts as no stored hotkey.
-constexpr char kHotkeySetting[] = "hotkey";
 constexpr size_t kStoredHotkeyBytes = 8;
 
 std::array<uint8_t, kStoredHotkeyBytes> EncodeHotkey(const HotkeyPair& pair);
@@ -69,9 +68,7 @@ int LatestActivated(const std::vector<uint32_t>& activations);
 
 // ---- Right-button lookup --------------------------------------------------------------
 
-// 1 on, 0 off; read as on when non-zero.
-constexpr char kRButtonSetting[] = "mouse_rbutton_srh";
-
+// The setting is 1 on, 0 off, and reads as on when non-zero.
 bool RButtonLookupOn();
 // Writes the opposite of the current state as exactly 1 or 0; returns the new state.
 bool ToggleRButtonSetting();

@@ -34,11 +34,7 @@ LAYERS = [
 ONLY = {"wordflex": {"platform"}, "pointerwatch": set()}
 UNCHECKED = {"tools", "tests", "fuzz", "bench"}
 # Edges that are being removed; each names the files on both sides.
-KNOWN_EXCEPTIONS = [
-    # The painter takes the frame's whole state; it is being changed to take a
-    # narrow view of what it draws, and then this edge goes.
-    ("text/win/display_paint.cpp", "app/win/app.h"),
-]
+KNOWN_EXCEPTIONS = []
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".rc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -138,9 +134,12 @@ def self_test():
         ("wordflex beyond platform", {"wordflex/w.cpp": '#include "settings/settings.h"\n'}, 1),
         ("shipped code includes tests", {"cli/c.cpp": '#include "tests/support/x.h"\n'}, 1),
         ("unplaced folder", {"lookup/l.cpp": '#include "app/a.h"\n'}, 1),
-        ("known exception", {"text/win/display_paint.cpp": '#include "app/win/app.h"\n'}, 0),
+        ("known exception", {"text/win/known.cpp": '#include "app/win/app.h"\n'}, 0),
         ("known exception names one file", {"text/win/other.cpp": '#include "app/win/app.h"\n'}, 1),
     ]
+    # The exception mechanism is tried with an exception of the test's own.
+    saved = list(KNOWN_EXCEPTIONS)
+    KNOWN_EXCEPTIONS[:] = [("text/win/known.cpp", "app/win/app.h")]
     failed = 0
     for name, tree, expected in cases:
         with tempfile.TemporaryDirectory() as root:
@@ -153,6 +152,7 @@ def self_test():
         if code != expected:
             print(f"check-layers self-test: {name}: exit {code}, expected {expected}")
             failed += 1
+    KNOWN_EXCEPTIONS[:] = saved
     print(f"check-layers self-test: {len(cases) - failed} of {len(cases)} cases as expected")
     return 1 if failed else 0
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(LookupSettingsTest, StoredHotkeyIsKeyThenModifiersBigEndian) {
     WriteStoredHotkey({0x77, kHotkeyCtrl | kHotkeyExtended});  // Ctrl+F8
-    const auto* value = Find(kHotkeySetting);
+    const auto* value = Find(kSettingHotkey);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->type, kSettingBinary);
     EXPECT_EQ(value->data, (std::vector<uint8_t>{0, 0, 0, 0x77, 0, 0, 0, 0x0A}));
@@ -52,12 +53,12 @@ TEST_F(LookupSettingsTest, HotkeyOfAnotherLengthCountsAsAbsent) {
     EXPECT_FALSE(ReadStoredHotkey(&pair)) << "absent";
     for (size_t length : {0u, 1u, 7u, 9u, 16u, 5000u}) {
         store.values.clear();
-        PutBinary(kHotkeySetting, std::vector<uint8_t>(length, 0x41));
+        PutBinary(kSettingHotkey, std::vector<uint8_t>(length, 0x41));
         EXPECT_FALSE(ReadStoredHotkey(&pair)) << length << " bytes";
     }
     // Big-endian, whatever the numbers: no masking of a strange key.
     store.values.clear();
-    PutBinary(kHotkeySetting, {0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0xFF, 0xFF});
+    PutBinary(kSettingHotkey, {0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_TRUE(ReadStoredHotkey(&pair));
     EXPECT_EQ(pair.key, 0x12345678u);
     EXPECT_EQ(pair.modifiers, 0xFFFFFFFFu);
@@ -153,16 +154,16 @@ TEST(LookupRules, LookupGoesToTheFrameActivatedLast) {
 TEST_F(LookupSettingsTest, RightButtonToggleWritesOneOrZero) {
     EXPECT_FALSE(RButtonLookupOn());
     EXPECT_TRUE(ToggleRButtonSetting());
-    EXPECT_EQ(RegReadDword(kRButtonSetting), 1u);
+    EXPECT_EQ(RegReadDword(kSettingRbuttonSearch), 1u);
     EXPECT_FALSE(ToggleRButtonSetting());
-    EXPECT_EQ(RegReadDword(kRButtonSetting), 0u);
+    EXPECT_EQ(RegReadDword(kSettingRbuttonSearch), 0u);
 
     // Any non-zero value reads as on; the toggle then writes 0.
     store.values.clear();
-    PutDword(kRButtonSetting, 0xFFFFFFFFu);
+    PutDword(kSettingRbuttonSearch, 0xFFFFFFFFu);
     EXPECT_TRUE(RButtonLookupOn());
     EXPECT_FALSE(ToggleRButtonSetting());
-    EXPECT_EQ(RegReadDword(kRButtonSetting), 0u);
+    EXPECT_EQ(RegReadDword(kSettingRbuttonSearch), 0u);
 }
 
 TEST_F(LookupSettingsTest, RearmAtStartOnlyForOneOnWindows95And98) {
@@ -173,7 +174,7 @@ TEST_F(LookupSettingsTest, RearmAtStartOnlyForOneOnWindows95And98) {
     };
     for (const Case& c : cases) {
         store.values.clear();
-        PutDword(kRButtonSetting, c.value);
+        PutDword(kSettingRbuttonSearch, c.value);
         EXPECT_EQ(RearmRButtonAtStart(c.osKind), c.rearm) << c.value << " on " << c.osKind;
     }
 }

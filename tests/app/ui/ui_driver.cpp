@@ -4,21 +4,25 @@
 // run: ui_driver.exe VIEWER.exe CASE. Prints one line per check and exits
 // with 1 on any failure. Screenshots go to %TAVOLIN_BUILD%\ui-shots.
 // The driver itself may use newer APIs than the viewer.
-#undef _WIN32_WINNT
-#define _WIN32_WINNT 0x0601
-#include <windows.h>
+#include "tests/app/ui/ui_support.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "resources/resource.h"
-#include "tests/app/ui/ui_support.h"
+
+using namespace ui;
 
 namespace {
+
+const std::wstring kFeaturesTitle = L"機能見本辞典（テスト用）";
+const std::wstring kExtraTitle = L"第二副本（検索の重複用）";
 
 // ---- Cases ---------------------------------------------------------------------------------
 
@@ -608,6 +612,10 @@ void MenusAndToolbar() {
     CheckEq(std::wstring(search.text), std::wstring(L"検索の実行(&S)"), "menu text of the search item");
     Check(!(search.state & MF_GRAYED), "search enabled");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_BOOK1).text), L"&1." + kFeaturesTitle, "book item label");
+    CheckEq(std::wstring(MenuItem(v.frame, IDM_UPDATE_BOOKS).text), std::wstring(L"書籍の更新(&D)"),
+            "the books menu keeps its own items");
+    CheckEq(std::wstring(MenuItem(v.frame, IDM_MULTI_BOOK).text), std::wstring(L"複数選択可能(&P)"),
+            "and the multiple selection item");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_RBUTTON_SEARCH, true).text), std::wstring(L"右ﾏｳｽﾎﾞﾀﾝ検索(&M)"),
             "system menu item");
     for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT,
@@ -706,22 +714,6 @@ void TypingInTheSearchBox() {
         ::GetGUIThreadInfo(::GetWindowThreadProcessId(v.frame, nullptr), &info);
         return info.hwndFocus == Pane(v.frame);
     }), "Tab moves the focus to the entry pane");
-}
-
-
-// The viewer's line height and full-width advance: the same font setup gives
-// the same metrics in this process.
-void FontMetrics(int* lineHeight, int* charWidth) {
-    HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(OEM_FIXED_FONT));
-    TEXTMETRICW metrics = {};
-    ::GetTextMetricsW(dc, &metrics);
-    SIZE full = {};
-    ::GetTextExtentPoint32W(dc, L"\u3042", 1, &full);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
-    *lineHeight = metrics.tmHeight;
-    *charWidth = full.cx > 0 && full.cx < metrics.tmMaxCharWidth ? full.cx : metrics.tmMaxCharWidth;
 }
 
 void FollowReferenceAndBack() {
@@ -830,6 +822,7 @@ void SampleBook() {
     Viewer v;
     if (!v.Start()) return;
     Check(MenuItem(v.frame, IDM_BOOK2).state != 0xFFFFFFFFu, "both subbooks in the books menu");
+    Check(MenuItem(v.frame, IDM_FUKU_SRCH1).state == 0xFFFFFFFFu, "no multi-search item for a book without one");
     Search(v.frame, L"apple");
     Check(WaitEntry(v.frame, L"バラ科の果樹"), "apple: the entry with gaiji, a picture mark and references");
     Shot(L"apple");
@@ -848,6 +841,10 @@ void SampleBook() {
     Command(v.frame, IDM_BOOK2);
     Search(v.frame, L"じしょ");
     Check(WaitUntil([&] { return Rows(v.frame) >= 2; }), "forward search in the second subbook lists several entries");
+    ProbeReply multi = MenuItem(v.frame, IDM_FUKU_SRCH1);
+    CheckEq(std::wstring(multi.text), std::wstring(L"複合検索(&1)"), "the second subbook's multi search in the menu");
+    Check(multi.state != 0xFFFFFFFFu && (multi.state & MF_GRAYED), "grayed until its dialog exists");
+    Check(MenuItem(v.frame, IDM_FUKU_SRCH2).state == 0xFFFFFFFFu, "one item for its one multi search");
     Shot(L"list");
     Command(v.frame, IDM_MULTI_BOOK);
     Command(v.frame, IDM_BOOK1);
@@ -952,6 +949,30 @@ void Windows98() {
     Check(!::IsIconic(v.frame), "and not left minimised");
 }
 
+// The features book as ebzip left it at level 5 (scripts/compressed-books.sh):
+// every file NAME.ebz, found and shown as the plain book is.
+std::wstring CompressedFeatures() {
+    std::wstring dir = Env(L"TAVOLIN_BOOK_COPIES");
+    if (dir.empty()) return dir;
+    if (dir.back() != L'\\') dir += L'\\';
+    return dir + L"level5\\features\\";
+}
+
+void CompressedBook() {
+    UseBooks({CompressedFeatures()});
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"たかはし");
+    Check(WaitEntry(v.frame, L"異体字"), "the entry with a wide gaiji, from HONMON.ebz and GAI16F.ebz");
+    Check(Contains(Text(v.frame), kFeaturesTitle), "the frame title names the book");
+    Shot(L"gaiji");
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3), "three rows for hashi");
+    Check(WaitEntry(v.frame, L"はし"), "and the first entry beside them");
+    Shot(L"list-and-entry");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -981,6 +1002,7 @@ const NamedCase kCases[] = {
     {L"odd_settings", OddSettings},
     {L"windows98", Windows98},
     {L"sample_book", SampleBook},
+    {L"compressed_book", CompressedBook},
 };
 
 }  // namespace
@@ -990,15 +1012,20 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("usage: ui_driver VIEWER.exe CASE\n");
         return 2;
     }
-    g_viewer = argv[1];
-    g_case = argv[2];
+    viewerPath = argv[1];
+    caseName = argv[2];
     // Every case but the first start without books works on the shared test books.
-    if (g_case != L"no_books" && g_case != L"sample_book" &&
+    if (caseName != L"no_books" && caseName != L"sample_book" &&
         ::GetFileAttributesW((BookDir(L"features") + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(g_case).c_str());
+        std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(caseName).c_str());
         return 77;
     }
-    if (g_case == L"sample_book") {
+    if (caseName == L"compressed_book" &&
+        ::GetFileAttributesW((CompressedFeatures() + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("compressed_book: skipped, no compressed copies (TAVOLIN_BOOK_COPIES)\n");
+        return 77;
+    }
+    if (caseName == L"sample_book") {
         g_sampleBook = argc > 3 ? argv[3] : L"";
         if (g_sampleBook.empty() || ::GetFileAttributesW((g_sampleBook + L"\\CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
             std::printf("sample_book: skipped, no sample book built\n");
@@ -1006,12 +1033,12 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     for (const NamedCase& c : kCases) {
-        if (g_case == c.name) {
+        if (caseName == c.name) {
             c.run();
-            std::printf("%s: %d failed\n", Utf8(g_case).c_str(), g_failures);
-            return g_failures ? 1 : 0;
+            std::printf("%s: %d failed\n", Utf8(caseName).c_str(), failures);
+            return failures ? 1 : 0;
         }
     }
-    std::printf("unknown case %s\n", Utf8(g_case).c_str());
+    std::printf("unknown case %s\n", Utf8(caseName).c_str());
     return 2;
 }

@@ -2,9 +2,8 @@
 // target program of the tests' own run side by side; keys and clicks come
 // from the X server (xdotool), as a user's would. One case per run:
 //   lookup_driver.exe VIEWER.exe TARGET.exe CASE
-#undef _WIN32_WINNT
-#define _WIN32_WINNT 0x0601
-#include <windows.h>
+#include "tests/app/ui/ui_support.h"
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -14,9 +13,12 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "tests/app/ui/ui_support.h"
+
+using namespace ui;
 
 namespace {
+
+const std::wstring kFeaturesTitle = L"機能見本辞典（テスト用）";
 
 std::wstring g_targetProgram;
 
@@ -591,20 +593,20 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("usage: lookup_driver VIEWER.exe TARGET.exe CASE\n");
         return 2;
     }
-    g_viewer = argv[1];
+    viewerPath = argv[1];
     g_targetProgram = argv[2];
-    g_case = argv[3];
+    caseName = argv[3];
     if (::GetFileAttributesW((BookDir(L"features") + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(g_case).c_str());
+        std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(caseName).c_str());
         return 77;
     }
     for (const NamedCase& c : kCases) {
-        if (g_case == c.name) {
+        if (caseName == c.name) {
             c.run();
-            std::printf("%s: %d failed\n", Utf8(g_case).c_str(), g_failures);
-            return g_failures ? 1 : 0;
+            std::printf("%s: %d failed\n", Utf8(caseName).c_str(), failures);
+            return failures ? 1 : 0;
         }
     }
-    std::printf("unknown case %s\n", Utf8(g_case).c_str());
+    std::printf("unknown case %s\n", Utf8(caseName).c_str());
     return 2;
 }
