@@ -15,11 +15,23 @@
 
 namespace {
 
-// The clipboard's owner fills it while this thread asks; both questions are
-// asked this many times in a row before giving up.
-constexpr int kClipboardPolls = 30000;
+// The other program fills the clipboard while this thread asks. Each
+// question is asked for this long, once a millisecond: a count of questions
+// would end in a millisecond on a fast system, before a busy program copies.
+constexpr DWORD kClipboardWaitMs = 1000;
 
 bool g_capturing = false;
+
+// Asks until the answer is yes or the time is up; false when it is up.
+template <typename Question>
+bool AskUntil(Question question) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (question()) return true;
+        if (::GetTickCount() - start >= kClipboardWaitMs) return false;
+        ::Sleep(1);
+    }
+}
 
 void EmptyClipboardIfOpen() {
     if (!::OpenClipboard(nullptr)) return;
@@ -71,12 +83,9 @@ std::string ClipboardText(size_t maxBytes) {
 int ReadClipboardWord(HWND owner, char* buffer, size_t size) {
     if (!buffer || size == 0) return 0;
     buffer[0] = 0;
-    HWND clipboardOwner = nullptr;
-    for (int i = 0; i < kClipboardPolls && !clipboardOwner; ++i) clipboardOwner = ::GetClipboardOwner();
-    if (!clipboardOwner && ::CountClipboardFormats() == 0) return 0;
-    bool open = false;
-    for (int i = 0; i < kClipboardPolls && !open; ++i) open = ::OpenClipboard(owner) != 0;
-    if (!open) return 0;
+    const bool hasOwner = AskUntil([] { return ::GetClipboardOwner() != nullptr; });
+    if (!hasOwner && ::CountClipboardFormats() == 0) return 0;
+    if (!AskUntil([owner] { return ::OpenClipboard(owner) != 0; })) return 0;
     const std::string text = ClipboardText(size);
     ::CloseClipboard();
     std::string word;

@@ -53,7 +53,17 @@ bool BringToFront(HWND window) {
 // such clicks in a row would maximise the window.)
 bool ClickToFront(HWND window, POINT at) {
     Xdo(L"mousemove " + std::to_wstring(at.x) + L" " + std::to_wstring(at.y) + L" click 1");
-    return WaitUntil([&] { return ::GetForegroundWindow() == window; });
+    const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+    const bool front = WaitUntil([&] {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        return ::GetForegroundWindow() == window && ::GetGUIThreadInfo(thread, &info) && info.hwndFocus;
+    });
+    // The program has handled its activation (and told the X server about
+    // its focus) once it answers again.
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+    return front;
 }
 
 // ---- The target program ---------------------------------------------------------------------
@@ -267,7 +277,9 @@ WORD ControlKey(HWND dialog) { return WORD(::SendDlgItemMessageW(dialog, IDC_HOT
 // Keys from the X server into the dialog's hotkey control; true once the
 // control shows `expected`.
 bool PressInDialog(HWND dialog, const wchar_t* keys, WORD expected) {
-    BringToFront(dialog);
+    RECT control;
+    ::GetWindowRect(::GetDlgItem(dialog, IDC_HOTKEY), &control);
+    ClickToFront(dialog, POINT{(control.left + control.right) / 2, (control.top + control.bottom) / 2});
     Xdo(std::wstring(L"key ") + keys);
     return WaitUntil([&] { return ControlKey(dialog) == expected; });
 }
@@ -507,11 +519,14 @@ void RButtonLookup() {
         t.Front();
         RightClick(apple);
         Check(WaitEntry(v.frame, L"A round fruit"), "a right click on a word shows its entry");
-        Check(SearchBoxText(v.frame) == L"apple" || SearchBoxText(v.frame) == L"apple ",
-              "the word under the pointer (a double click takes the space after it too)");
+        const std::wstring word = SearchBoxText(v.frame);
+        Check(word == L"apple" || word == L"apple ",
+              "the word under the pointer (a double click takes the space after it too): \"" + Utf8(word) + "\"");
         Check(t.Count(L"rdown") == 1 && t.Count(L"ctx") == 1, "the click reached the program not at all: no context menu");
         const auto selected = t.Selection();
-        Check(selected.first == 3 && selected.second >= 8, "the word was made the selection");
+        Check(selected.first == 3 && selected.second >= 8, "the word was made the selection: " +
+                                                               std::to_string(selected.first) + "-" +
+                                                               std::to_string(selected.second));
         Shot(L"on");
 
         // A drag is no click: the press is given back, nothing is looked up.
