@@ -2,7 +2,7 @@
 # The run command: opens the viewer under Wine on the bundled sample book.
 #   scripts/run.sh [--reset] [--shot FILE.png] [--word WORD]
 # Installs what is missing (scripts/setup.sh), builds the sample book
-# (native build, build/native) and tavolin.exe with wordflex.dll (Windows
+# (native build, build/native) and tavolin.exe with its DLLs (Windows
 # build, build/win32), makes the user's Wine prefix on first use
 # ($TAVOLIN_WINEPREFIX, default ~/.local/share/tavolin/wine-prefix; 32-bit),
 # points the viewer's settings at the sample book and starts it on $DISPLAY.
@@ -64,9 +64,7 @@ compile() {  # compile DIR TARGET...
 configure "$native"
 compile "$native" sample_book
 configure "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
-targets=(tavolin wordflex)
-if cmake --build "$win" --target help 2>/dev/null | grep -q '\bpointerwatch\b'; then targets+=(pointerwatch); fi
-compile "$win" "${targets[@]}"
+compile "$win" tavolin wordflex pointerwatch
 
 book=$native/sample-book
 exe=$win/bin/tavolin.exe
