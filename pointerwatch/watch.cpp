@@ -260,6 +260,8 @@ void StartWatch() {
     }
     HANDLE waits[] = {g_ready, g_thread};
     ::WaitForMultipleObjects(2, waits, FALSE, kStartWaitMs);
+    // A thread that could not set its hook has ended: the next call tries again.
+    if (::WaitForSingleObject(g_thread, 0) == WAIT_OBJECT_0) ReapThread();
 }
 
 void StopWatch() {
