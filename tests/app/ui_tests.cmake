@@ -27,3 +27,18 @@ tavolin_ui_test(app.ui.sample_book
   COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> sample_book ${TAVOLIN_SAMPLE_BOOK_DIR}
   TIMEOUT 90)
 set_tests_properties(app.ui.sample_book PROPERTIES SKIP_RETURN_CODE 77)
+
+# The search and settings dialogs: keyword and multi search with the
+# candidate chooser (on the sample book), the search limit, the toolbar
+# customiser, the version dialog and help.
+add_executable(tavolin_dialogs_driver ui/dialogs_driver.cpp ui/ui_support.cpp)
+target_link_libraries(tavolin_dialogs_driver PRIVATE tavolin_options user32 advapi32 comctl32 gdi32)
+target_link_options(tavolin_dialogs_driver PRIVATE -municode)
+add_dependencies(tavolin_dialogs_driver tavolin_menu_probe tavolin)
+foreach(case keyword_search keyword_odd_values multi_search multi_odd_values search_limit_dialog
+             search_limit_odd_values customize_toolbar toolbar_odd_values about help help_missing)
+  tavolin_ui_test(app.ui.dialogs.${case}
+    COMMAND tavolin_dialogs_driver $<TARGET_FILE:tavolin> ${case} ${TAVOLIN_SAMPLE_BOOK_DIR}
+    TIMEOUT 120)
+  set_tests_properties(app.ui.dialogs.${case} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()

@@ -954,9 +954,11 @@ void MenusAndToolbar() {
             "and the multiple selection item");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_RBUTTON_SEARCH, true).text), std::wstring(L"右ﾏｳｽﾎﾞﾀﾝ検索(&M)"),
             "system menu item");
-    for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT, IDM_HOTKEY,
-                       IDM_CUSTOMIZE_TOOLBAR, IDM_MENU, IDM_COPYRIGHT, IDM_ABOUT, IDM_HELP}) {
+    for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_HOTKEY, IDM_MENU, IDM_COPYRIGHT}) {
         Check(Grayed(v.frame, later), "grayed until its window exists: " + std::to_string(later));
+    }
+    for (UINT dialog : {IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP}) {
+        Check(!Grayed(v.frame, dialog), "its dialog exists: enabled: " + std::to_string(dialog));
     }
     Check(Grayed(v.frame, IDM_SHOW_LIST) && Grayed(v.frame, IDM_SELECT_ALL), "list and select-all need content");
     HWND toolbar = Toolbar(v.frame);
@@ -1194,7 +1196,7 @@ void SampleBook() {
     Check(WaitUntil([&] { return Rows(v.frame) >= 2; }), "forward search in the second subbook lists several entries");
     ProbeReply multi = MenuItem(v.frame, IDM_FUKU_SRCH1);
     CheckEq(std::wstring(multi.text), std::wstring(L"複合検索(&1)"), "the second subbook's multi search in the menu");
-    Check(multi.state != 0xFFFFFFFFu && (multi.state & MF_GRAYED), "grayed until its dialog exists");
+    Check(multi.state != 0xFFFFFFFFu && !(multi.state & MF_GRAYED), "enabled");
     Check(MenuItem(v.frame, IDM_FUKU_SRCH2).state == 0xFFFFFFFFu, "one item for its one multi search");
     Shot(L"list");
     Command(v.frame, IDM_MULTI_BOOK);
