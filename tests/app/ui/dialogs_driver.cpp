@@ -132,24 +132,25 @@ void MouseButton(DWORD flags) {
 
 // A drag with the left button from one screen point to another, in steps.
 void Drag(POINT from, POINT to) {
+    // The pointer settles on the start before the button goes down.
     ::SetCursorPos(from.x, from.y);
-    ::Sleep(100);
+    MouseButton(MOUSEEVENTF_MOVE);
+    WaitUntil([&] {
+        POINT at = {};
+        ::GetCursorPos(&at);
+        return at.x == from.x && at.y == from.y;
+    }, 2000);
+    ::Sleep(300);
     MouseButton(MOUSEEVENTF_LEFTDOWN);
-    ::Sleep(150);
+    ::Sleep(200);
     for (int step = 1; step <= 8; ++step) {
         ::SetCursorPos(from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8);
         MouseButton(MOUSEEVENTF_MOVE);
         ::Sleep(40);
     }
-    ::Sleep(100);
+    ::Sleep(150);
     MouseButton(MOUSEEVENTF_LEFTUP);
-    ::Sleep(300);
-}
-
-POINT Center(HWND window, const RECT& client) {
-    POINT p = {(client.left + client.right) / 2, (client.top + client.bottom) / 2};
-    ::ClientToScreen(window, &p);
-    return p;
+    ::Sleep(400);
 }
 
 // ---- Keyword search ---------------------------------------------------------------------------
@@ -478,8 +479,6 @@ std::vector<int> ToolbarIds(HWND frame) {
     HWND toolbar = Toolbar(frame);
     const int count = int(::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        RECT r = {};
-        ::SendMessageW(toolbar, TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
         // The command of the button at i: asked by position, answered by id.
         int id = -1;
         for (int command : {IDM_SEARCH, IDM_MENU, IDM_COPYRIGHT, IDM_CASCADE, IDM_TILE, IDM_RESTORE_ALL,
@@ -490,6 +489,12 @@ std::vector<int> ToolbarIds(HWND frame) {
         ids.push_back(id);
     }
     return ids;
+}
+
+std::string Ids(const std::vector<int>& ids) {
+    std::string text;
+    for (int id : ids) text += (text.empty() ? "" : " ") + std::to_string(id);
+    return text;
 }
 
 std::vector<BYTE> Layout(const std::vector<DWORD>& ids) {
@@ -519,18 +524,25 @@ POINT PickerRow(HWND dialog, int entry, int rowHeight) {
     return p;
 }
 
-POINT ButtonCenter(HWND frame, int index) {
-    RECT r = {};
-    ::SendMessageW(Toolbar(frame), TB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&r));
-    return Center(Toolbar(frame), r);
+// Toolbar geometry from pointer-free messages (a RECT is not carried between
+// processes): buttons of one size from the left edge, no separator before `index`.
+SIZE ButtonSize(HWND frame) {
+    const LRESULT size = ::SendMessageW(Toolbar(frame), TB_GETBUTTONSIZE, 0, 0);
+    return SIZE{LOWORD(size), HIWORD(size)};
 }
 
-// A point on the toolbar right of its last button.
+POINT ButtonCenter(HWND frame, int index) {
+    const SIZE size = ButtonSize(frame);
+    POINT p = {index * size.cx + size.cx / 2, size.cy / 2};
+    ::ClientToScreen(Toolbar(frame), &p);
+    return p;
+}
+
+// A point on the toolbar well right of its few buttons.
 POINT PastLastButton(HWND frame) {
-    const int count = int(::SendMessageW(Toolbar(frame), TB_BUTTONCOUNT, 0, 0));
-    RECT r = {};
-    if (count > 0) ::SendMessageW(Toolbar(frame), TB_GETITEMRECT, WPARAM(count - 1), reinterpret_cast<LPARAM>(&r));
-    POINT p = {r.right + 30, 10};
+    RECT client = {};
+    ::GetClientRect(Toolbar(frame), &client);
+    POINT p = {client.right - 40, ButtonSize(frame).cy / 2};
     ::ClientToScreen(Toolbar(frame), &p);
     return p;
 }
@@ -548,38 +560,36 @@ void CustomizeToolbar() {
         Check(dialog != nullptr, "the customiser opens from its menu item");
         if (!dialog) return;
         ::SetWindowPos(dialog, HWND_TOP, 120, 120, 0, 0, SWP_NOSIZE);
-        Shot(L"customize-small");
-        CheckLooks(dialog, "customiser");
         Check(::IsWindowEnabled(v.frame), "the customiser is modeless: the frame takes input");
         // Picker rows are 20 pixels for the small toolbar.
         Drag(PickerRow(dialog, 1, 20), PastLastButton(v.frame));
         Check(WaitUntil([&] { return ToolbarIds(v.frame) == std::vector<int>{IDM_SEARCH, -1, IDM_COPY, IDM_MENU}; }),
-              "a row dropped beyond the last button is appended");
+              "a row dropped beyond the last button is appended: " + Ids(ToolbarIds(v.frame)));
         Check(StoredLayout() == std::vector<DWORD>{IDM_SEARCH, 0xFFFFFFFFu, IDM_COPY, IDM_MENU}, "and saved at once");
-        Drag(PickerRow(dialog, 12, 20), ButtonCenter(v.frame, 0));
-        Check(WaitUntil([&] { return ToolbarIds(v.frame).size() == 5 && ToolbarIds(v.frame)[0] == IDM_HISTORY; }),
-              "a row dropped on the first button goes before it");
+        Drag(PickerRow(dialog, 4, 20), ButtonCenter(v.frame, 0));
+        Check(WaitUntil([&] { return ToolbarIds(v.frame) == std::vector<int>{IDM_TILE, IDM_SEARCH, -1, IDM_COPY, IDM_MENU}; }),
+              "a row dropped on the first button goes before it: " + Ids(ToolbarIds(v.frame)));
         Drag(PickerRow(dialog, 0, 20), PastLastButton(v.frame));
-        ::Sleep(300);
         CheckEq(int(ToolbarIds(v.frame).size()), 5, "a button already on the toolbar is not added twice");
         Drag(PickerRow(dialog, 2, 20), POINT{400, 600});
-        ::Sleep(300);
         CheckEq(int(ToolbarIds(v.frame).size()), 5, "a drop away from the toolbar adds nothing");
         ::PostMessageW(::GetDlgItem(dialog, IDC_BUTTON_PICKER), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 17 * 20 + 5));
         ::PostMessageW(::GetDlgItem(dialog, IDC_BUTTON_PICKER), WM_LBUTTONUP, 0, MAKELPARAM(40, 17 * 20 + 5));
         ::Sleep(300);
-        Check(v.Running(), "a press below the last row of the picker does nothing");
-        Shot(L"customize-added");
+        Check(v.Running() && ToolbarIds(v.frame).size() == 5, "a press below the last row of the picker does nothing");
+        // Taken after the drags: the screenshot tool holds the display while it runs.
+        Shot(L"customize-small");
+        CheckLooks(dialog, "customiser");
         // While customising, a button dragged off the toolbar is removed without Shift.
-        ::SetForegroundWindow(v.frame);
-        ::Sleep(300);
-        Drag(ButtonCenter(v.frame, 4), POINT{400, 600});
-        Check(WaitUntil([&] { return ToolbarIds(v.frame).size() == 4; }), "a button dragged off the toolbar goes");
-        // 閉じる saves the layout.
+        Drag(ButtonCenter(v.frame, 0), POINT{400, 600});
+        Check(WaitUntil([&] { return ToolbarIds(v.frame) == std::vector<int>{IDM_SEARCH, -1, IDM_COPY, IDM_MENU}; }),
+              "a button dragged off the toolbar goes: " + Ids(ToolbarIds(v.frame)));
+        // close saves the layout.
         dialog = WaitDialog(L"ｶｽﾀﾏｲｽﾞ");
         if (dialog) Click(dialog, IDCANCEL);
         Check(dialog && WaitGone(dialog), "close closes the customiser");
-        Check(StoredLayout().size() == 4 && StoredLayout()[0] == IDM_HISTORY, "the layout is saved on closing");
+        Check(StoredLayout() == std::vector<DWORD>{IDM_SEARCH, 0xFFFFFFFFu, IDM_COPY, IDM_MENU},
+              "the layout is saved on closing");
         Check(WaitUntil([&] { return !(::GetKeyState(VK_SHIFT) & 0x8000); }), "Shift is not left pressed");
         v.Exit();
     }
@@ -591,11 +601,7 @@ void CustomizeToolbar() {
         Check(std::vector<DWORD>(shown.begin(), shown.end()) == saved, "the customised toolbar survives a restart");
         // The large form: the same layout with 28 x 27 images, and the picker in that size.
         Command(v.frame, IDM_LARGE_TOOLBAR);
-        Check(WaitUntil([&] {
-            RECT r = {};
-            ::SendMessageW(Toolbar(v.frame), TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-            return r.bottom - r.top > 30;
-        }), "the large toolbar has large buttons");
+        Check(WaitUntil([&] { return ButtonSize(v.frame).cy > 30; }), "the large toolbar has large buttons");
         shown = ToolbarIds(v.frame);
         Check(std::vector<DWORD>(shown.begin(), shown.end()) == saved, "with the saved layout");
         HWND dialog = OpenCustomizer(v.frame);
@@ -620,17 +626,29 @@ void CustomizeToolbar() {
 void ToolbarOddValues() {
     UseFeatures();
     SetString(L"書籍", kFeaturesTitle + L"/");
+    // Unknown and repeated ids within the 2048 bytes that are read, and a cut last entry.
     std::vector<DWORD> ids = {IDM_COPY, 99999, IDM_COPY, 0xFFFFFFFFu, IDM_EXIT, IDM_SEARCH, IDM_COPY};
-    for (int i = 0; i < 700; ++i) ids.push_back(IDM_BACK);  // far more than 2048 bytes
+    while (ids.size() < 500) ids.push_back(IDM_BACK);
     std::vector<BYTE> bytes = Layout(ids);
-    bytes.push_back(0x8A);  // a cut entry
+    bytes.push_back(0x8A);
     SetBinary(L"toolbars", bytes);
+    {
+        Viewer v;
+        if (!v.Start()) return;
+        const std::vector<int> shown = ToolbarIds(v.frame);
+        Check(shown == std::vector<int>{IDM_COPY, -1, IDM_SEARCH, IDM_BACK},
+              "unknown ids are skipped, repeated ones placed once: " + Ids(shown));
+        Search(v.frame, L"apple");
+        Check(WaitEntry(v.frame, L"A round fruit"), "the viewer works with that toolbar");
+    }
+    // A value longer than what is read counts as absent: all buttons in table order.
+    ids.assign(700, IDM_BACK);
+    SetBinary(L"toolbars", Layout(ids));
     Viewer v;
     if (!v.Start()) return;
-    Check(ToolbarIds(v.frame) == std::vector<int>{IDM_COPY, -1, IDM_SEARCH, IDM_BACK},
-          "unknown ids are skipped, repeated ones placed once");
-    Search(v.frame, L"apple");
-    Check(WaitEntry(v.frame, L"A round fruit"), "the viewer works with that toolbar");
+    const std::vector<int> shown = ToolbarIds(v.frame);
+    Check(shown.size() == 17 && shown.front() == IDM_SEARCH && shown.back() == IDM_RBUTTON_SEARCH,
+          "a layout of 2800 bytes reads as none: " + Ids(shown));
 }
 
 // ---- Version dialog ------------------------------------------------------------------------------------
