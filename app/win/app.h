@@ -194,9 +194,10 @@ HWND CustomizerWindow();  // the open customiser, or null (for the message loop)
 // by one of the other size (the picker takes that size's images).
 void OnCustomizerToolbarChanged(FrameState* frame);
 void OnCustomizerToolbarReplaced(FrameState* frame);
-// While the frame is being customised: active, only Shift reads as pressed;
-// inactive, no key does.
-void OnFrameActivationWhileCustomizing(FrameState* frame, bool active);
+// Buttons of the toolbar dragged along it move, dropped off it go
+// (toolbar_drag.cpp); on while the customiser is open.
+void StartToolbarDrag(HWND toolbar);
+void StopToolbarDrag();
 
 // ---- Search and settings dialogs (one file each) ------------------------------------------
 

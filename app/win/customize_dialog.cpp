@@ -1,7 +1,7 @@
 // The toolbar customiser, dialog 108 ("ｶｽﾀﾏｲｽﾞ"): a modeless dialog with
 // the button picker, from which buttons are dragged onto the frame's
-// toolbar. While it is open the frame reads Shift as pressed, so the
-// toolbar's own drag moves buttons along it and off it without the key.
+// toolbar. While it is open the toolbar's buttons are dragged along it and
+// off it (toolbar_drag.cpp).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -10,15 +10,10 @@
 
 namespace {
 
-void ReleaseAllKeys() {
-    BYTE keys[256] = {};
-    ::SetKeyboardState(keys);
-}
-
 void OnClose(HWND dialog) {
     CustomizerState& state = Customizer();
     FrameState* frame = state.frame;
-    ReleaseAllKeys();
+    StopToolbarDrag();
     if (frame) {
         frame->flags &= ~kFrameCustomizing;
         RefreshMenus(frame);
@@ -39,6 +34,7 @@ INT_PTR CALLBACK CustomizeDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         LoadCustomizerImages(state);
         state.picker = ::GetDlgItem(dialog, IDC_BUTTON_PICKER);
         if (state.picker) ResetButtonPicker(state.picker);
+        if (state.frame) StartToolbarDrag(state.frame->hwndToolbar);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) OnClose(dialog);
@@ -47,6 +43,7 @@ INT_PTR CALLBACK CustomizeDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         OnClose(dialog);
         return TRUE;
     case WM_DESTROY:
+        StopToolbarDrag();
         // The drag cursor is a shared resource cursor: nothing to free.
         state.images.Reset();
         state.dragCursor = nullptr;
@@ -98,11 +95,5 @@ void OnCustomizerToolbarReplaced(FrameState* frame) {
     if (!state.dialog || state.frame != frame) return;
     LoadCustomizerImages(state);
     if (state.picker) ResetButtonPicker(state.picker);
-}
-
-void OnFrameActivationWhileCustomizing(FrameState* frame, bool active) {
-    if (!(frame->flags & kFrameCustomizing)) return;
-    BYTE keys[256] = {};
-    if (active) keys[VK_SHIFT] = 0x80;
-    ::SetKeyboardState(keys);
+    StartToolbarDrag(frame->hwndToolbar);
 }

@@ -630,7 +630,6 @@ LRESULT CALLBACK FrameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if (wParam != SIZE_MINIMIZED) LayoutFrame(frame);
         return 0;
     case WM_ACTIVATE:
-        OnFrameActivationWhileCustomizing(frame, LOWORD(wParam) != WA_INACTIVE);
         if (LOWORD(wParam) != WA_INACTIVE && frame != g_frameUnderConstruction) {
             SaveSelection(frame);
             frame->activatedAt = ::GetTickCount();

@@ -12,6 +12,7 @@ add_executable(tavolin WIN32
   ${CMAKE_CURRENT_LIST_DIR}/win_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/customize_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/button_picker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/toolbar_drag.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyword_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/multi_search_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/candidate_dialog.cpp

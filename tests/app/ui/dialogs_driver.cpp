@@ -123,33 +123,36 @@ void CheckLooks(HWND dialog, const std::string& name) {
 
 // ---- Mouse ---------------------------------------------------------------------------------
 
-void MouseButton(DWORD flags) {
+// One mouse event at a screen point: the position travels with the event, so
+// a press or release happens where the pointer is said to be.
+void MouseAt(POINT p, DWORD flags) {
     INPUT input = {};
     input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
+    input.mi.dx = LONG((p.x * 65536 + 32768) / ::GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = LONG((p.y * 65536 + 32768) / ::GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     ::SendInput(1, &input, sizeof input);
 }
 
 // A drag with the left button from one screen point to another, in steps.
 void Drag(POINT from, POINT to) {
-    // The pointer settles on the start before the button goes down.
-    ::SetCursorPos(from.x, from.y);
-    MouseButton(MOUSEEVENTF_MOVE);
-    WaitUntil([&] {
-        POINT at = {};
-        ::GetCursorPos(&at);
-        return at.x == from.x && at.y == from.y;
-    }, 2000);
-    ::Sleep(300);
-    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    if (Env(L"TAVOLIN_UI_DEBUG").size()) {
+        wchar_t a[64] = {}, b[64] = {};
+        ::GetClassNameW(::WindowFromPoint(from), a, 64);
+        ::GetClassNameW(::WindowFromPoint(to), b, 64);
+        std::printf("  drag %ld,%ld (%s) -> %ld,%ld (%s)\n", from.x, from.y, Utf8(a).c_str(), to.x, to.y,
+                    Utf8(b).c_str());
+    }
+    MouseAt(from, 0);
+    ::Sleep(200);
+    MouseAt(from, MOUSEEVENTF_LEFTDOWN);
     ::Sleep(200);
     for (int step = 1; step <= 8; ++step) {
-        ::SetCursorPos(from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8);
-        MouseButton(MOUSEEVENTF_MOVE);
+        MouseAt(POINT{from.x + (to.x - from.x) * step / 8, from.y + (to.y - from.y) * step / 8}, 0);
         ::Sleep(40);
     }
     ::Sleep(150);
-    MouseButton(MOUSEEVENTF_LEFTUP);
+    MouseAt(to, MOUSEEVENTF_LEFTUP);
     ::Sleep(400);
 }
 
@@ -554,7 +557,8 @@ void CustomizeToolbar() {
     {
         Viewer v;
         if (!v.Start()) return;
-        ::MoveWindow(v.frame, 0, 0, 700, 400, TRUE);
+        Search(v.frame, L"apple");  // an entry makes the frame tall
+        WaitEntry(v.frame, L"A round fruit");
         Check(ToolbarIds(v.frame) == std::vector<int>{IDM_SEARCH, -1, IDM_COPY}, "the stored layout is shown");
         HWND dialog = OpenCustomizer(v.frame);
         Check(dialog != nullptr, "the customiser opens from its menu item");
@@ -580,17 +584,23 @@ void CustomizeToolbar() {
         // Taken after the drags: the screenshot tool holds the display while it runs.
         Shot(L"customize-small");
         CheckLooks(dialog, "customiser");
-        // While customising, a button dragged off the toolbar is removed without Shift.
+        // While customising, the toolbar's buttons are dragged along it and off it.
         Drag(ButtonCenter(v.frame, 0), POINT{400, 600});
         Check(WaitUntil([&] { return ToolbarIds(v.frame) == std::vector<int>{IDM_SEARCH, -1, IDM_COPY, IDM_MENU}; }),
-              "a button dragged off the toolbar goes: " + Ids(ToolbarIds(v.frame)));
+              "the first button dragged off the toolbar goes: " + Ids(ToolbarIds(v.frame)));
+        Drag(ButtonCenter(v.frame, 0), PastLastButton(v.frame));
+        Check(WaitUntil([&] { return ToolbarIds(v.frame) == std::vector<int>{-1, IDM_COPY, IDM_MENU, IDM_SEARCH}; }),
+              "a button dragged along the toolbar moves: " + Ids(ToolbarIds(v.frame)));
+        POINT separator = ButtonCenter(v.frame, 0);
+        separator.x -= ButtonSize(v.frame).cx / 2 - 3;  // inside the narrow separator
+        Drag(separator, POINT{400, 600});
+        Check(WaitUntil([&] { return ToolbarIds(v.frame) == std::vector<int>{IDM_COPY, IDM_MENU, IDM_SEARCH}; }),
+              "a separator dragged off goes too: " + Ids(ToolbarIds(v.frame)));
         // close saves the layout.
         dialog = WaitDialog(L"ｶｽﾀﾏｲｽﾞ");
         if (dialog) Click(dialog, IDCANCEL);
         Check(dialog && WaitGone(dialog), "close closes the customiser");
-        Check(StoredLayout() == std::vector<DWORD>{IDM_SEARCH, 0xFFFFFFFFu, IDM_COPY, IDM_MENU},
-              "the layout is saved on closing");
-        Check(WaitUntil([&] { return !(::GetKeyState(VK_SHIFT) & 0x8000); }), "Shift is not left pressed");
+        Check(StoredLayout() == std::vector<DWORD>{IDM_COPY, IDM_MENU, IDM_SEARCH}, "the layout is saved");
         v.Exit();
     }
     const std::vector<DWORD> saved = StoredLayout();
@@ -669,11 +679,7 @@ void AboutDialog() {
     }
     ::SendInput(6, keys, sizeof(INPUT));
     HWND dialog = WaitDialog(L"Tavolin");
-    if (!dialog) {
-        Command(v.frame, IDM_ABOUT);  // the keyboard did not reach the menu: the command itself
-        dialog = WaitDialog(L"Tavolin");
-    }
-    Check(dialog != nullptr, "the version dialog opens from the help menu");
+    Check(dialog != nullptr, "the version dialog opens from the help menu, chosen with the keyboard");
     if (!dialog) return;
     CheckEq(ItemText(dialog, IDC_ABOUT_PRODUCT_VERSION), std::wstring(L"1.0.0"), "ProductVersion");
     CheckEq(ItemText(dialog, IDC_ABOUT_COMMENTS), std::wstring(L"EPWING形式の電子辞書を引くためのビューアです。"), "Comments");
@@ -691,30 +697,39 @@ void AboutDialog() {
 
 std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
 
-// Starts the viewer at `program` with HTML Help's trace written to `trace`.
+// Drive Z: is the Unix root under Wine.
+std::wstring UnixPath(const std::wstring& path) {
+    std::wstring unix = path.size() > 2 && (path[0] == L'Z' || path[0] == L'z') && path[1] == L':' ? path.substr(2) : path;
+    for (wchar_t& c : unix) {
+        if (c == L'\\') c = L'/';
+    }
+    return unix;
+}
+
+// Starts the viewer at `program` through the shell, from another folder (so
+// that nothing is found by the current folder), with HTML Help's trace
+// (Wine's debug channel, which goes to the Unix standard error) in `trace`.
+// The viewer runs in this Wine session; the frame tells its process.
 bool StartTraced(Viewer& v, const std::wstring& program, const std::wstring& trace) {
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE log = ::CreateFileW(trace.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
-    ::SetEnvironmentVariableW(L"WINEDEBUG", L"+hhctrl");
+    ::DeleteFileW(trace.c_str());
+    std::wstring command = L"/bin/sh -c \"cd /tmp && WINEDEBUG=+htmlhelp exec wine '" + UnixPath(program) + L"' 2>'" +
+                           UnixPath(trace) + L"'\"";
     STARTUPINFOW si = {};
     si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = log;
-    si.hStdError = log;
-    std::wstring command = L"\"" + program + L"\"";
-    // Started from another folder, so that nothing is found by the current folder.
-    const std::wstring elsewhere = Env(L"TEMP").empty() ? L"C:\\" : Env(L"TEMP");
-    const BOOL started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          elsewhere.c_str(), &si, &v.pi);
-    ::SetEnvironmentVariableW(L"WINEDEBUG", nullptr);
-    ::CloseHandle(log);
-    if (!started) return false;
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (pi.hProcess) ::CloseHandle(pi.hProcess);
+    if (pi.hThread) ::CloseHandle(pi.hThread);
     WaitUntil([&] {
         v.frame = ::FindWindowW(L"ZODIZER_AZIVU", nullptr);
         return v.frame && ::IsWindowVisible(v.frame);
-    }, 10000);
-    return v.frame != nullptr;
+    }, 15000);
+    if (!v.frame) return false;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(v.frame, &process);
+    v.pi.dwProcessId = process;
+    v.pi.hProcess = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, process);
+    return true;
 }
 
 std::string ReadFileText(const std::wstring& path) {
@@ -743,7 +758,8 @@ HWND FindHelpWindow(DWORD process) {
 
 void Help() {
     UseFeatures();
-    const std::wstring trace = Env(L"TEMP") + L"\\tavolin-help-trace.txt";
+    ::CreateDirectoryW((Env(L"TAVOLIN_BUILD") + L"\\ui-shots").c_str(), nullptr);
+    const std::wstring trace = Env(L"TAVOLIN_BUILD") + L"\\ui-shots\\help-trace.txt";
     Viewer v;
     Check(StartTraced(v, g_viewer, trace), "the viewer starts from another folder");
     if (!v.frame) return;
@@ -751,30 +767,35 @@ void Help() {
     HWND help = nullptr;
     Check(WaitUntil([&] { return (help = FindHelpWindow(v.pi.dwProcessId)) != nullptr; }, 10000),
           "a help window appears");
-    ::Sleep(1500);
+    HWND tree = nullptr;
+    WaitUntil([&] {
+        tree = help ? ::FindWindowExW(help, nullptr, L"SysTreeView32", nullptr) : nullptr;
+        for (HWND child = help ? ::GetWindow(help, GW_CHILD) : nullptr; child && !tree; child = ::GetWindow(child, GW_HWNDNEXT))
+            tree = ::FindWindowExW(child, nullptr, L"SysTreeView32", nullptr);
+        return tree != nullptr;
+    });
+    Check(tree != nullptr, "the help window has its contents tree");
+    if (tree) {
+        const LRESULT root = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+        ::SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, root);
+        CheckEq(int(::SendMessageW(tree, TVM_GETCOUNT, 0, 0)), 9, "the contents: the start page and its eight pages");
+    }
+    ::Sleep(1000);
     Shot(L"help");
     Check(FindBox() == nullptr, "no error box");
+    // Wine's trace of each call quotes the name as HtmlHelpW received it,
+    // its backslashes doubled: L"Z:\\dir\\zubri.chm".
     const std::string asked = ReadFileText(trace);
     const std::wstring file = Folder(g_viewer) + L"zubri.chm";
-    std::string wanted = Utf8(file);
-    for (char& c : wanted) {
-        if (c == '\\') c = '/';
-    }
-    std::string traced = asked;
-    for (char& c : traced) {
-        if (c == '\\') c = '/';
-    }
-    // The trace quotes the name as HtmlHelpW received it.
-    auto at = traced.find("HtmlHelpW");
+    std::string quoted = "L\"";
+    for (char c : Utf8(file)) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    quoted += "\"";
     bool byFullPath = false;
-    for (; at != std::string::npos; at = traced.find("HtmlHelpW", at + 1)) {
-        const std::string line = traced.substr(at, traced.find('\n', at) - at);
-        if (line.find(wanted) != std::string::npos || line.find(wanted.substr(0, 1) + ":" + "//") != std::string::npos) {
-            byFullPath = line.find(wanted) != std::string::npos;
-            if (byFullPath) break;
-        }
+    for (size_t at = asked.find("HtmlHelpW ("); at != std::string::npos; at = asked.find("HtmlHelpW (", at + 1)) {
+        const std::string line = asked.substr(at, asked.find('\n', at) - at);
+        if (line.find(quoted) != std::string::npos && line.find("HH_DISPLAY_TOC") != std::string::npos) byFullPath = true;
     }
-    Check(byFullPath, "HTML Help was asked for " + Utf8(file) + " by its full path");
+    Check(byFullPath, "HTML Help was asked for the contents of " + Utf8(file) + " by its full path");
     if (!byFullPath) std::printf("  trace: %s\n", asked.substr(0, 2000).c_str());
     if (help) ::PostMessageW(help, WM_CLOSE, 0, 0);
 }
@@ -782,13 +803,14 @@ void Help() {
 // The program in a folder of its own without zubri.chm: string 19.
 void HelpMissing() {
     UseFeatures();
-    const std::wstring folder = Env(L"TEMP") + L"\\tavolin-without-help\\";
+    const std::wstring folder = Env(L"TAVOLIN_BUILD") + L"\\ui-shots\\without-help\\";
+    ::CreateDirectoryW((Env(L"TAVOLIN_BUILD") + L"\\ui-shots").c_str(), nullptr);
     ::CreateDirectoryW(folder.c_str(), nullptr);
     for (const wchar_t* name : {L"tavolin.exe", L"wordflex.dll"}) {
         ::CopyFileW((Folder(g_viewer) + name).c_str(), (folder + name).c_str(), FALSE);
     }
     Viewer v;
-    Check(StartTraced(v, folder + L"tavolin.exe", Env(L"TEMP") + L"\\tavolin-nohelp-trace.txt"),
+    Check(StartTraced(v, folder + L"tavolin.exe", Env(L"TAVOLIN_BUILD") + L"\\ui-shots\\help-missing-trace.txt"),
           "a copy of the viewer starts");
     if (!v.frame) return;
     Command(v.frame, IDM_HELP);
