@@ -162,7 +162,9 @@ struct Subbook {
 
 // ---- Text file --------------------------------------------------------------
 
-// Opens path + "\data\honmon"; an invalid handle when the subbook is null or
+// path + "\data\honmon"; empty when the subbook is null or has no path.
+std::string TextFilePath(const Subbook* subbook);
+// Opens TextFilePath(subbook); an invalid handle when the subbook is null or
 // the file cannot be opened.
 BookFile OpenTextFile(const Subbook* subbook);
 

@@ -27,7 +27,13 @@ int ReadU32(BookFile& file, uint32_t* out) {
     return 1;
 }
 
+std::string TextFilePath(const Subbook* subbook) {
+    if (!subbook || subbook->path[0] == 0) return {};
+    return std::string(subbook->path) + "\\data\\honmon";
+}
+
 BookFile OpenTextFile(const Subbook* subbook) {
-    if (!subbook || subbook->path[0] == 0) return BookFile();
-    return BookFile::Open(std::string(subbook->path) + "\\data\\honmon");
+    std::string path = TextFilePath(subbook);
+    if (path.empty()) return BookFile();
+    return BookFile::Open(path);
 }

@@ -1,9 +1,12 @@
 // The page scanner: reads a text file backwards from the start of a text,
 // recognising escape blocks by their closing codes, to find where the
 // previous text begins.
+#include <new>
+
 #include "platform/report.h"
 #include "text/escape_codes.h"
 #include "text/text.h"
+#include "text/text_file.h"
 
 using namespace textcodes;
 
@@ -121,6 +124,9 @@ public:
         if (stopAtHeading_ && headingStart_ >= 0) return headingStart_;
         return candidate_;
     }
+
+    // The file could not give a word the scan needed.
+    bool ReadError() const { return readError_; }
 
 private:
     // ---- Reading backwards ----
@@ -400,23 +406,38 @@ private:
 
 }  // namespace
 
-int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width, int stopAtHeading) {
-    if (!hit || !hit->subbook || !file) return -1;
-    const IndexEntry* area = FindIndexEntry(hit->subbook, kIndexText);
-    if (!area) return -1;
-    uint64_t areaStart = area->startPage == 0 ? 0 : BlockOffset(area->startPage);
-    if (areaStart >= hit->textPosition) return -1;  // nothing before the first text
-    auto scanner = std::make_unique<PageScanner>(file, uint32_t(areaStart), lineLimit, width, stopAtHeading != 0);
-    int64_t result = scanner->Run(hit->textPosition);
-    if (result < int64_t(areaStart) || result >= int64_t(hit->textPosition)) return -1;
-    return result;
+int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width, int stopAtHeading,
+                 BookFault* fault) {
+    if (!hit || !hit->subbook) return -1;
+    try {
+        if (!file) {
+            NoteFault(fault, FaultKind::kCannotOpen, TextFilePath(hit->subbook));
+            return -1;
+        }
+        const IndexEntry* area = FindIndexEntry(hit->subbook, kIndexText);
+        if (!area) return -1;
+        uint64_t areaStart = area->startPage == 0 ? 0 : BlockOffset(area->startPage);
+        if (areaStart >= hit->textPosition) return -1;  // nothing before the first text
+        auto scanner = std::make_unique<PageScanner>(file, uint32_t(areaStart), lineLimit, width, stopAtHeading != 0);
+        int64_t result = scanner->Run(hit->textPosition);
+        if (scanner->ReadError()) textfile::NoteEnd(fault, hit->subbook, hit->textPosition, file.Size());
+        if (result < int64_t(areaStart) || result >= int64_t(hit->textPosition)) return -1;
+        return result;
+    } catch (const std::bad_alloc&) {
+        NoteFault(fault, FaultKind::kNoMemory);
+        return -1;
+    }
 }
 
-int64_t FindPreviousText(const SearchHit* hit, void* owner) {
+int64_t FindPreviousText(const SearchHit* hit, void* owner, BookFault* fault) {
     int64_t result = -1;
     if (hit && hit->subbook) {
-        BookFile file = OpenTextFile(hit->subbook);
-        if (file) result = ScanBack(file, hit, 30000, 30000, 1);
+        try {
+            BookFile file = textfile::Open(hit->subbook, fault);
+            if (file) result = ScanBack(file, hit, 30000, 30000, 1, fault);
+        } catch (const std::bad_alloc&) {
+            NoteFault(fault, FaultKind::kNoMemory);
+        }
     }
     if (result < 0) ReportString(kStrPreviousPageFailed, owner);
     return result;
