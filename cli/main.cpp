@@ -160,9 +160,11 @@ int Run(int argc, char** argv) {
     if (books.all.empty()) return kExitError;
     if (!ChooseSubbooks(options.subbooks, &books, &error)) return Fail(error);
 
+    BookFault textFault;
     LookupContext context;
     context.options = &options;
     context.books = &books;
+    context.textFault = &textFault;
     context.render.markup = options.markup;
     context.render.gaijiMap = options.gaijiMap.empty() ? nullptr : &gaijiMap;
 
@@ -176,8 +178,10 @@ int Run(int argc, char** argv) {
     if (!options.follow.empty()) {
         uint32_t position = 0;
         if (!ParsePosition(options.follow, &position)) return Fail("--follow takes BLOCK:OFFSET, e.g. 12:340");
-        if (!PrintTextAt(context, books.chosen.front(), position, "text"))
-            return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()));
+        if (!PrintTextAt(context, books.chosen.front(), position, "text")) {
+            std::string why = textFault ? ": " + DescribeFault(textFault) : std::string();
+            return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()) + why);
+        }
         found = true;
     }
     for (const std::string& word : options.words) found = LookUpWord(context, word) > 0 || found;
@@ -204,6 +208,8 @@ int Run(int argc, char** argv) {
         }
     }
     std::fflush(stdout);
+    // What was printed stands; a text that could not be read makes it a book error.
+    if (textFault) return Fail(DescribeFault(textFault));
     return found ? kExitFound : kExitNotFound;
 }
 
