@@ -8,16 +8,17 @@
 
 #include "book/gaiji.h"
 #include "platform/file.h"
+#include "resources/resource.h"
 
 // ---- Format constants -------------------------------------------------------
 
 constexpr uint32_t kBlockSize = 2048;
-constexpr uint32_t kFirstSubbookId = 40024;
-constexpr uint32_t kLastSubbookId = 40055;
+constexpr uint32_t kFirstSubbookId = IDM_BOOK1;
+constexpr uint32_t kLastSubbookId = IDM_BOOK32;
 constexpr int kMaxSubbookIds = 32;
 constexpr int kMultiSearchSlots = 8;
 constexpr uint8_t kStreamMediaKind = 0xF0;
-extern const uint32_t kMultiSearchCommandIds[kMultiSearchSlots];  // 40073, 40081, ...
+extern const uint32_t kMultiSearchCommandIds[kMultiSearchSlots];  // IDM_FUKU_SRCH1 ... IDM_FUKU_SRCH8
 
 // Index ids of the index table.
 enum IndexId : uint8_t {
@@ -234,5 +235,4 @@ const IndexEntry* FindIndexEntry(const Subbook* subbook, uint8_t indexId);
 int LoadGaijiFonts(Subbook* subbook);
 BookFile OpenGaijiFile(const Subbook* subbook, int height, int narrow);
 int LoadGaijiGlyph(Subbook* subbook, GaijiFont* font, int narrow, const uint8_t codeBytes[2]);
-int LoadGaijiForText(DecodedText* text);
 void FreeGaijiFonts(std::unique_ptr<GaijiFontSet>& fontSet);

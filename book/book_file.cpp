@@ -3,7 +3,9 @@
 
 #include "book/book.h"
 
-const uint32_t kMultiSearchCommandIds[kMultiSearchSlots] = {40073, 40081, 40084, 40085, 40087, 40088, 40089, 40090};
+const uint32_t kMultiSearchCommandIds[kMultiSearchSlots] = {IDM_FUKU_SRCH1, IDM_FUKU_SRCH2, IDM_FUKU_SRCH3,
+                                                            IDM_FUKU_SRCH4, IDM_FUKU_SRCH5, IDM_FUKU_SRCH6,
+                                                            IDM_FUKU_SRCH7, IDM_FUKU_SRCH8};
 
 int ReadExact(BookFile& file, void* buffer, size_t n) {
     if (!file) return 0;

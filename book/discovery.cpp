@@ -6,6 +6,8 @@
 #include "book/book.h"
 #include "book/book_list_build.h"
 #include "platform/report.h"
+#include "platform/sjis.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
@@ -14,8 +16,6 @@ DriveProvider* g_installedDrives = nullptr;
 
 constexpr size_t kDriveListSize = 512;
 constexpr int kDriveLetters = 26;
-
-bool IsShiftJisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Reads one directory's CATALOGS into the lists; returns the subbooks added.
 int LoadDirectory(std::string directory) {
@@ -46,7 +46,7 @@ std::vector<std::string> SplitDriveList(const char* list) {
     std::string current;
     for (size_t i = 0; list[i] != 0; ++i) {
         uint8_t b = uint8_t(list[i]);
-        if (IsShiftJisLead(b) && list[i + 1] != 0) {
+        if (IsSjisLeadByte(b) && list[i + 1] != 0) {
             // A trail byte may have the value of ','; it stays with its lead byte.
             current += list[i];
             current += list[++i];
@@ -67,14 +67,14 @@ int DiscoverBooks() {
     int found = 0;
 
     char list[kDriveListSize];
-    if (RegReadDword("test_mode") != 0 && RegReadString("test_drives", list, sizeof list)) {
-        bool anyDrive = RegReadDword("hd_ok") != 0;
+    if (RegReadDword(kSettingTestMode) != 0 && RegReadString(kSettingTestDrives, list, sizeof list)) {
+        bool anyDrive = RegReadDword(kSettingHardDiskOk) != 0;
         for (const std::string& directory : SplitDriveList(list)) {
             if (anyDrive || drives.DriveType(directory) == kDriveCdrom) found += LoadDirectory(directory);
         }
     }
 
-    if (RegReadDword("no_drive_srch") == 0) {
+    if (RegReadDword(kSettingNoDriveSearch) == 0) {
         uint32_t present = drives.LogicalDrives();
         for (int i = 0; i < kDriveLetters; ++i) {
             if (!(present & (1u << i))) continue;

@@ -5,7 +5,6 @@
 #include "book/book.h"
 #include "book/gaiji.h"
 #include "platform/report.h"
-#include "text/text.h"
 
 namespace {
 
@@ -113,23 +112,6 @@ int LoadGaijiGlyph(Subbook* subbook, GaijiFont* font, int narrow, const uint8_t 
         for (size_t i = 0; i < rowBytes; ++i) (*cached)[row * stride + i] = uint8_t(~raw[row * rowBytes + i]);
     }
     font->glyphs[size_t(k - 1)] = std::move(cached);
-    return 1;
-}
-
-int LoadGaijiForText(DecodedText* text) {
-    if (!text || !text->source || !text->source->subbook) return 1;
-    Subbook* subbook = text->source->subbook;
-    GaijiFontSet* set = subbook->gaijiFonts.get();
-    if (!set) return 1;
-    try {
-        for (const DisplayItem& item : text->items) {
-            if (!item.IsGaiji()) continue;
-            int narrow = (item.attributes.charFormat & kFormatSizeMask) != 0;
-            LoadGaijiGlyph(subbook, narrow ? &set->narrow : &set->wide, narrow, item.code);
-        }
-    } catch (const std::bad_alloc&) {
-        // glyphs that could not be cached are simply not drawn
-    }
     return 1;
 }
 

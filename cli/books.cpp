@@ -171,3 +171,24 @@ std::string SubbookFeatures(const Subbook& subbook) {
     return "methods=" + methods + "\tgaiji=" + (gaiji.empty() ? "-" : gaiji) + "\tmedia=" +
            (media.empty() ? "-" : media);
 }
+
+std::string SubbookCompressedFiles(const Subbook& subbook) {
+    std::string out;
+    auto add = [&out](const BookFile& file, const std::string& name) {
+        if (!file.IsCompressed()) return;
+        if (!out.empty()) out += ",";
+        out += name;
+    };
+    add(OpenTextFile(&subbook), "HONMON");
+    if (subbook.catalog) {
+        // The catalogue's font slots hold the heights 16, 24, 30 and 48.
+        const int heights[] = {16, 24, 30, 48};
+        for (int narrow = 0; narrow < 2; ++narrow) {
+            for (int slot = 0; slot < 4; ++slot) {
+                const char* stored = narrow ? subbook.catalog->narrowFontNames[slot] : subbook.catalog->wideFontNames[slot];
+                add(OpenGaijiFile(&subbook, heights[slot], narrow), SafeBookName(stored, 8));
+            }
+        }
+    }
+    return out.empty() ? "-" : out;
+}

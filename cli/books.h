@@ -26,3 +26,6 @@ std::string SubbookTitle(const Subbook& subbook);
 std::string SubbookDirectory(const Subbook& subbook);
 // The search methods, gaiji and media a subbook offers, for --list.
 std::string SubbookFeatures(const Subbook& subbook);
+// The subbook's files kept compressed by ebzip (HONMON and gaiji font
+// names, comma-separated), "-" when none is.
+std::string SubbookCompressedFiles(const Subbook& subbook);

@@ -13,7 +13,9 @@
 
 namespace {
 
+#ifdef _WIN32
 constexpr unsigned kCodePage = 932;
+#endif
 const std::string kReplacement = "\xEF\xBF\xBD";
 const std::string kEmpty;
 

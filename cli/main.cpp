@@ -91,11 +91,12 @@ void PrintList(const CliBooks& books, bool json) {
         if (json) {
             std::string line = "{\"subbook\":" + std::to_string(i + 1) + ",\"title\":" + JsonString(SubbookTitle(s)) +
                                ",\"directory\":" + JsonString(SubbookDirectory(s)) + ",\"book\":" + JsonString(root) +
-                               ",\"features\":" + JsonString(SubbookFeatures(s)) + "}\n";
+                               ",\"features\":" + JsonString(SubbookFeatures(s)) +
+                               ",\"compressed\":" + JsonString(SubbookCompressedFiles(s)) + "}\n";
             std::fputs(line.c_str(), stdout);
         } else {
-            std::printf("%zu\t%s\t%s\t%s\n", i + 1, SubbookTitle(s).c_str(), SubbookDirectory(s).c_str(),
-                        SubbookFeatures(s).c_str());
+            std::printf("%zu\t%s\t%s\t%s\tcompressed=%s\n", i + 1, SubbookTitle(s).c_str(),
+                        SubbookDirectory(s).c_str(), SubbookFeatures(s).c_str(), SubbookCompressedFiles(s).c_str());
         }
     }
 }

@@ -1,20 +1,26 @@
 # Shared compile settings and helpers for the subsystem folders.
 #
 #   tavolin_library(name SOURCES ... [WIN_SOURCES ...] [NATIVE_SOURCES ...] [DEPS ...])
-#   tavolin_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [GUI])
+#   tavolin_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [GUI] [BOOK_COPIES])
 #   tavolin_ui_test(name COMMAND program args... [TIMEOUT s] [REG files...])
 #                                                                    Windows build
 #   tavolin_fuzzer(name SOURCES ... [DEPS ...] [CORPUS dir] [MAX_LEN n] [DICT file])
-#   tavolin_benchmark(name SOURCES ... [DEPS ...])                   native build
+#                                                          fuzz/, fuzz build
+#   tavolin_benchmark(name SOURCES ... [DEPS ...])         bench/, native build
 #
-# tests/<subsystem>/CMakeLists.txt is also read by the fuzz build, which has
-# TAVOLIN_TESTS=OFF: tavolin_test then declares its program outside "all"
-# (built only when asked by name), and only the fuzzers are built.
+# Unit tests live in tests/<subsystem>/ (read only with TAVOLIN_TESTS=ON),
+# every fuzzer in fuzz/<name>_fuzzer.cpp, every benchmark in
+# bench/<name>_benchmark.cpp; the helpers refuse other places and names.
 
 set(TAVOLIN_SCRIPTS_DIR ${PROJECT_SOURCE_DIR}/scripts)
 
 add_library(tavolin_options INTERFACE)
 target_compile_options(tavolin_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# scripts/test.sh (and so CI) builds every tree with warnings as errors.
+option(TAVOLIN_WERROR "Treat compiler warnings as errors" OFF)
+if(TAVOLIN_WERROR)
+  target_compile_options(tavolin_options INTERFACE -Werror)
+endif()
 # Narrow string literals are Shift JIS, the program's text encoding. Clang
 # (the fuzz build) has no execution character set but UTF-8: it compiles a
 # mirror of the sources whose narrow literals are written as CP932 escapes
@@ -78,10 +84,9 @@ if(TAVOLIN_FUZZ)
   target_link_options(tavolin_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Test frameworks: GoogleTest built from Debian's sources for both platforms.
-# Declared in every build (the fuzz build too, where test folders are read
-# for their fuzzers), built only where something links it.
-if(NOT TARGET GTest::gtest_main)
+# Test frameworks: GoogleTest built from Debian's sources for both platforms,
+# built only where something links it.
+if(TAVOLIN_TESTS AND NOT TARGET GTest::gtest_main)
   set(GTEST_SRC /usr/src/googletest CACHE PATH "GoogleTest sources")
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
@@ -151,16 +156,13 @@ endfunction()
 # program, one ctest test. In the Windows build ctest runs it under Wine, in a
 # private prefix; GUI gives it a private X server and virtual desktop too (for
 # tests that make windows). TIMEOUT (default 600) bounds the program itself.
+# BOOK_COPIES runs the program again on each compressed copy of the real
+# books (tests <name>.ebzip-level0 and <name>.ebzip-level5, with
+# TAVOLIN_BOOK_COPY set; see PrebuiltBook in tests/support).
+set(TAVOLIN_BOOK_COPIES level0 level5)
 function(tavolin_test name)
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
-  # With TAVOLIN_TESTS=OFF (the fuzz build) the program and its test are
-  # still declared, so the CMakeLists that refer to them read alike, but
-  # nothing builds them unless asked by name.
-  if(TAVOLIN_TESTS)
-    add_executable(${name} ${A_SOURCES})
-  else()
-    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
-  endif()
+  cmake_parse_arguments(A "GUI;BOOK_COPIES" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} tavolin_test_support GTest::gtest_main GTest::gmock)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
@@ -169,14 +171,26 @@ function(tavolin_test name)
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR "${_tavolin_wine_ui};-t;${A_TIMEOUT};--")
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   # ctest's own limit leaves the runner time to copy the prefix and clean up.
   math(EXPR ctest_timeout "${A_TIMEOUT} + 60")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_timeout}
-    ENVIRONMENT "${_tavolin_test_env};TAVOLIN_WINE_TIMEOUT=${A_TIMEOUT}")
-  if(WIN32)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_unit LABELS wine)
+  set(runs ${name})
+  set(copies "")
+  if(A_BOOK_COPIES)
+    foreach(copy IN LISTS TAVOLIN_BOOK_COPIES)
+      list(APPEND runs ${name}.ebzip-${copy})
+      list(APPEND copies ${copy})
+    endforeach()
   endif()
+  set(copy "")
+  foreach(run IN LISTS runs)
+    add_test(NAME ${run} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${run} PROPERTIES TIMEOUT ${ctest_timeout}
+      ENVIRONMENT "${_tavolin_test_env};TAVOLIN_WINE_TIMEOUT=${A_TIMEOUT};TAVOLIN_BOOK_COPY=${copy}")
+    if(WIN32)
+      set_tests_properties(${run} PROPERTIES FIXTURES_REQUIRED wine_unit LABELS wine)
+    endif()
+    list(POP_FRONT copies copy)
+  endforeach()
 endfunction()
 
 # tavolin_ui_test(name COMMAND program args... [TIMEOUT s] [REG files...]):
@@ -214,27 +228,48 @@ function(tavolin_ui_test name)
     FIXTURES_REQUIRED wine_ui LABELS "wine;ui" ENVIRONMENT "${_tavolin_test_env}")
 endfunction()
 
+# _tavolin_check_place(kind folder suffix name sources...): a fuzzer or
+# benchmark declared outside its folder, or not named <what><suffix> with its
+# code in <what><suffix>.cpp, fails the configure in every build, so none goes
+# missing from its runner unnoticed.
+function(_tavolin_check_place kind folder suffix name)
+  if(NOT CMAKE_CURRENT_SOURCE_DIR STREQUAL "${PROJECT_SOURCE_DIR}/${folder}")
+    message(FATAL_ERROR "${kind}(${name}): declare it in ${folder}/CMakeLists.txt")
+  endif()
+  if(NOT name MATCHES "^[a-z0-9_]+${suffix}$")
+    message(FATAL_ERROR "${kind}(${name}): the name must end in ${suffix}")
+  endif()
+  if(NOT "${name}.cpp" IN_LIST ARGN)
+    message(FATAL_ERROR "${kind}(${name}): its code goes in ${folder}/${name}.cpp")
+  endif()
+endfunction()
+
 # tavolin_fuzzer(name SOURCES ... [DEPS ...] [CORPUS dir] [MAX_LEN n] [DICT file]):
-# a libFuzzer program (LLVMFuzzerTestOneInput), built only with
-# -DTAVOLIN_FUZZ=ON under clang. The seed corpus defaults to
-# corpus/<name>/ beside the calling CMakeLists.txt when it exists.
+# a libFuzzer program (LLVMFuzzerTestOneInput) in fuzz/, named <what>_fuzzer,
+# built only with -DTAVOLIN_FUZZ=ON under clang. Its seed corpus is
+# fuzz/corpus/<name>/ unless CORPUS names another folder; it must exist. A
+# dictionary (DICT) sits beside the fuzzer as <name>.dict.
 # scripts/fuzz.sh runs every fuzzer listed in <build>/fuzzers.txt.
 add_custom_target(tavolin_fuzzers)
 function(tavolin_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS;MAX_LEN;DICT" "SOURCES;DEPS" ${ARGN})
+  _tavolin_check_place(tavolin_fuzzer fuzz _fuzzer ${name} ${A_SOURCES})
+  if(NOT A_CORPUS)
+    set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  endif()
+  get_filename_component(A_CORPUS "${A_CORPUS}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT IS_DIRECTORY "${A_CORPUS}")
+    message(FATAL_ERROR "tavolin_fuzzer(${name}): no seed corpus ${A_CORPUS}")
+  endif()
   if(NOT TAVOLIN_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(A "" "CORPUS;MAX_LEN;DICT" "SOURCES;DEPS" ${ARGN})
   _tavolin_sources(srcs ${name} ${A_SOURCES})
   add_executable(${name} ${srcs})
   _tavolin_after_mirror(${name})
   target_link_libraries(${name} PRIVATE ${A_DEPS} tavolin_options)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(tavolin_fuzzers ${name})
-  if(NOT A_CORPUS)
-    set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
-  endif()
-  get_filename_component(A_CORPUS "${A_CORPUS}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT A_MAX_LEN)
     set(A_MAX_LEN 65536)
   endif()
@@ -246,22 +281,22 @@ function(tavolin_fuzzer name)
     "${name}\t$<TARGET_FILE:${name}>\t${A_CORPUS}\t${A_MAX_LEN}\t${A_DICT}")
 endfunction()
 
-# tavolin_benchmark(name SOURCES ... [DEPS ...]): a Google Benchmark program,
-# native build only. Built with the rest, never run by ctest; scripts/bench.sh
-# runs them all and prints the figures.
+# tavolin_benchmark(name SOURCES ... [DEPS ...]): a Google Benchmark program
+# in bench/, named <what>_benchmark, native build only. Built with the rest,
+# never run by ctest; scripts/bench.sh runs them all and prints the figures.
 add_custom_target(tavolin_benchmarks)
 function(tavolin_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  _tavolin_check_place(tavolin_benchmark bench _benchmark ${name} ${A_SOURCES})
   if(WIN32 OR TAVOLIN_FUZZ)
     return()
   endif()
   if(NOT TARGET benchmark::benchmark)
     find_package(benchmark QUIET)
     if(NOT benchmark_FOUND)
-      message(WARNING "Google Benchmark not found: ${name} is not built (apt-get install libbenchmark-dev)")
-      return()
+      message(FATAL_ERROR "Google Benchmark not found (scripts/setup.sh installs libbenchmark-dev)")
     endif()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} tavolin_options benchmark::benchmark benchmark::benchmark_main)
   add_dependencies(tavolin_benchmarks ${name})

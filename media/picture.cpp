@@ -278,8 +278,10 @@ uint32_t RequiredColourEntries(const uint8_t* header, size_t headerSize) {
     uint16_t bitCount = LoadLe16(header + 14);
     uint32_t compression = LoadLe32(header + 16);
     uint32_t used = LoadLe32(header + 32);
-    if (compression == kBiBitfields && headerSize == kBmpInfoHeaderSize) return 3 + used;
-    if (used != 0) return std::min<uint32_t>(used, 65535);
+    // biClrUsed is the book's word: bounded, so that it cannot ask for gigabytes.
+    const uint32_t boundedUsed = std::min<uint32_t>(used, 65535);
+    if (compression == kBiBitfields && headerSize == kBmpInfoHeaderSize) return 3 + boundedUsed;
+    if (used != 0) return boundedUsed;
     return bitCount <= 8 ? (1u << bitCount) : 0u;
 }
 

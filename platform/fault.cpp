@@ -12,6 +12,7 @@ const char* FaultKindName(FaultKind kind) {
     case FaultKind::kUnsafeName: return "unsafe name in the book";
     case FaultKind::kTooLarge: return "size beyond the limit";
     case FaultKind::kNoMemory: return "out of memory";
+    case FaultKind::kBadCompressedData: return "damaged compressed data";
     }
     return "unknown fault";
 }

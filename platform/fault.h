@@ -19,6 +19,7 @@ enum class FaultKind : uint8_t {
     kUnsafeName,   // a name stored in the book is not a safe file name
     kTooLarge,     // a count or size beyond what the reader accepts
     kNoMemory,     // an allocation failed
+    kBadCompressedData,  // a compressed piece does not inflate to its size
 };
 
 struct BookFault {

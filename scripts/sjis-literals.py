@@ -11,7 +11,8 @@ same as GCC's. Wide and Unicode literals (L, u, U, u8), raw strings, comments
 and code stay as written. Each mirrored file starts with a #line directive
 naming the original, so diagnostics and __FILE__ point there, and lines keep
 their numbers. Only files whose mirrored text changes are rewritten, so
-unchanged files keep their times and are not rebuilt.
+unchanged files keep their times and are not rebuilt; mirrored files whose
+original is gone (moved or deleted) are removed, so nothing builds from them.
 """
 import os
 import sys
@@ -100,6 +101,7 @@ def mirror(source_root, mirror_root):
     source_root = os.path.abspath(source_root)
     mirror_root = os.path.abspath(mirror_root)
     written = 0
+    mirrored = set()
     for dirpath, dirnames, filenames in os.walk(source_root):
         dirnames[:] = [d for d in dirnames
                        if d not in SKIP_DIRS and not d.startswith("build-")
@@ -115,6 +117,7 @@ def mirror(source_root, mirror_root):
                     text = f.read()
             except (UnicodeDecodeError, OSError):
                 continue
+            mirrored.add(rel)
             quoted = src.replace("\\", "\\\\").replace('"', '\\"')
             result = '#line 1 "%s"\n%s' % (quoted, convert(text))
             try:
@@ -129,7 +132,19 @@ def mirror(source_root, mirror_root):
                 f.write(result)
             os.replace(tmp, dst)
             written += 1
+    prune(mirror_root, mirrored)
     return written
+
+
+def prune(mirror_root, mirrored):
+    """Removes the mirror's sources that have no original any more."""
+    for dirpath, dirnames, filenames in os.walk(mirror_root, topdown=False):
+        for name in filenames:
+            path = os.path.join(dirpath, name)
+            if name.endswith(SOURCE_SUFFIXES) and os.path.relpath(path, mirror_root) not in mirrored:
+                os.remove(path)
+        if dirpath != mirror_root and not os.listdir(dirpath):
+            os.rmdir(dirpath)
 
 
 if __name__ == "__main__":

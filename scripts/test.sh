@@ -3,13 +3,16 @@
 # everything and prints a summary; exits non-zero on any failure.
 #   scripts/test.sh
 # Stages: set-up (scripts/setup.sh); the full test books, built in the
-# background into a cache outside the checkout (scripts/books.sh); native
+# background into a cache outside the checkout (scripts/books.sh), and the
+# compressed copies of the test books (scripts/compressed-books.sh); native
 # build (build/native) and its tests; Windows build (build/win32) and its
 # tests under Wine; fuzz build (build/fuzz, clang) and a bounded run of every
 # fuzzer (scripts/fuzz.sh). Benchmarks are built, not run (scripts/bench.sh).
+# Every tree is built with warnings as errors (TAVOLIN_WERROR=OFF to relax).
 # Quick when everything is built already: only what changed is rebuilt.
 # Environment: TAVOLIN_SHARED_DIR (default ../shared beside the checkout),
-# TAVOLIN_BOOK_CACHE, TAVOLIN_FUZZ_SECONDS (default 20), JOBS (default: cores).
+# TAVOLIN_BOOK_CACHE, TAVOLIN_FUZZ_SECONDS (default 20), JOBS (default: cores),
+# TAVOLIN_WERROR (default ON).
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,6 +23,7 @@ wine_jobs=$(( jobs * 2 < 4 ? 4 : (jobs * 2 > 16 ? 16 : jobs * 2) ))
 shared=${TAVOLIN_SHARED_DIR:-$root/../shared}
 [[ -d $shared ]] && shared=$(cd "$shared" && pwd)
 fuzz_seconds=${TAVOLIN_FUZZ_SECONDS:-20}
+werror=${TAVOLIN_WERROR:-ON}
 build=$root/build
 mkdir -p "$build"
 export CI=${CI:-}
@@ -54,12 +58,20 @@ stage "set-up" scripts/setup.sh || {
   exit 1
 }
 
-# The full books take minutes and one core each: build them while compiling.
+# Includes between folders follow the layer order (a failure is recorded; the rest still runs).
+stage "layers" scripts/check-layers.py
+
+# The full books take minutes and one core each: build them while compiling,
+# then the compressed copies of them and of the prebuilt books.
 books_log=$build/books.log
+copies_out=$build/compressed-books.out
 rm -f "$build/books.seconds"
 ( start=$SECONDS
   TAVOLIN_SHARED_DIR=$shared scripts/books.sh >"$books_log.out" 2>"$books_log"
   code=$?
+  cache=$(tail -n 1 "$books_log.out" 2>/dev/null)
+  [[ -n $cache && -d $cache ]] || cache=
+  TAVOLIN_SHARED_DIR=$shared scripts/compressed-books.sh $cache >"$copies_out" 2>>"$books_log" || code=1
   echo $((SECONDS - start)) >"$build/books.seconds"
   exit $code ) &
 books_pid=$!
@@ -67,7 +79,8 @@ books_pid=$!
 configure() {  # configure DIR ARGS...
   local dir=$1
   shift
-  cmake -S "$root" -B "$dir" -DTAVOLIN_SHARED_DIR="$shared" "$@" >"$dir.configure.log" 2>&1 ||
+  cmake -S "$root" -B "$dir" -DTAVOLIN_SHARED_DIR="$shared" -DTAVOLIN_WERROR="$werror" "$@" \
+    >"$dir.configure.log" 2>&1 ||
     { cat "$dir.configure.log"; return 1; }
 }
 build_tree() {  # build_tree DIR [TARGET]: keeps going past errors to build all it can
@@ -119,6 +132,11 @@ elif [[ -n $full_books && -d $full_books ]]; then
 else
   record "full books (background)" "$books_seconds" "skipped (no shared material)"
 fi
+book_copies=$(tail -n 1 "$copies_out" 2>/dev/null)
+if [[ -n $book_copies && -d $book_copies ]]; then
+  export TAVOLIN_BOOK_COPIES=$book_copies
+  echo "TAVOLIN_BOOK_COPIES=$TAVOLIN_BOOK_COPIES"
+fi
 
 # Native tests. Build errors above already count; ctest still runs what
 # was built (missing programs show as "Not Run").
@@ -132,11 +150,13 @@ win_tests() {
   ctest --test-dir "$win" -j"$wine_jobs" -V --no-tests=ignore >"$log" 2>&1
   local code=$?
   # Lines of test N start with "N: "; group them by test, in test order.
-  grep -E '^[0-9]+: ' "$log" | sort -s -n -t: -k1,1 |
+  # (grep -a: a few tests print Shift JIS bytes, which would make grep call
+  # the log binary and drop the lines after them.)
+  grep -aE '^[0-9]+: ' "$log" | sort -s -n -t: -k1,1 |
     awk -F': ' '$1 != last { print "--- test " $1; last = $1 } { sub(/^[0-9]+: /, ""); print }'
   echo
   sed -n '/^[0-9]*% tests passed/,$p' "$log"
-  grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log" | sort -t'#' -k2 -n | sed 's/^ *//'
+  grep -aE '^ *[0-9]+/[0-9]+ Test +#' "$log" | sort -t'#' -k2 -n | sed 's/^ *//'
   return $code
 }
 stage "Windows tests (Wine)" win_tests

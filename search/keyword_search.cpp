@@ -15,13 +15,7 @@ namespace {
 
 // A copy of `text` cut to `limit` bytes, never inside a two-byte character.
 std::string CutText(const std::string& text, size_t limit) {
-    size_t i = 0;
-    while (i < text.size() && text[i] != '\0') {
-        const size_t width = IsSjisLeadByte(uint8_t(text[i])) ? 2 : 1;
-        if (i + width > limit || i + width > text.size()) break;
-        i += width;
-    }
-    return text.substr(0, i);
+    return CutAtCharacter(text, limit, LoneLeadByte::kDropped);
 }
 
 Subbook* FirstSelected(BookSelection selection) {

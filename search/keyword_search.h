@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "book/book.h"
+#include "resources/resource.h"
 #include "search/search.h"
 
-constexpr int kKeywordEditCount = 9;
-constexpr int kKeywordFirstEditId = 1013;  // 1013..1021, three per row
+constexpr int kKeywordEditCount = KEYWORD_EDIT_COUNT;
+constexpr int kKeywordFirstEditId = IDC_KEYWORD_EDIT1;  // three per row
 constexpr int kKeywordRowLength = 3;
 constexpr size_t kKeywordEditBytes = 511;
-constexpr int kMultiConditionLimit = 5;
-constexpr int kMultiFirstEditId = 1018;    // 1018..1022, one per condition
+constexpr int kMultiConditionLimit = MULTI_CONDITION_COUNT;
+constexpr int kMultiFirstEditId = IDC_MULTI_EDIT1;  // one per condition
 constexpr size_t kMultiEditBytes = 255;
 constexpr uint8_t kConditionCandidates = 0x01;  // index record of a candidate list
 // Largest stored dialog value: nine "%d:%s/" pieces with full edits.
@@ -69,13 +70,6 @@ const MultiSearchIndex* FindConditionIndex(const MultiSearchEntry& condition, ui
 
 // ---- Candidate lists ------------------------------------------------------------------
 
-struct CandidateLine {
-    std::string text;           // Shift JIS; gaiji as 0xFF, byte, 0xFF, byte
-    uint32_t target = 0;        // text position of a further list, 0 when none
-};
-
-// The lines of the candidate text at `position` of the subbook (read with the
-// text reader). Empty when the text cannot be read.
-std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position);
-// Position of a condition's candidate list, 0 when it has none.
+// Position of a condition's candidate list, 0 when it has none. Its lines are
+// read with the text reader: ReadCandidateList (text/candidate_list.h).
 uint32_t CandidateListPosition(const MultiSearchEntry& condition);

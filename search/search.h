@@ -90,12 +90,12 @@ HitListPtr FinishHitList(HitListPtr list);
 // ---- Search methods (command ids of the search menu) ---------------------------
 
 enum SearchMethod : uint32_t {
-    kMethodExact = 40056,     // 完全一致
-    kMethodNormal = 40059,    // 通常検索
-    kMethodCross = 40061,     // クロス検索
-    kMethodKeyword = 40063,   // 条件検索
-    kMethodBackward = 40064,  // 後方一致
-    kMethodForward = 40075,   // 前方一致
+    kMethodExact = IDM_SRCH_EXACT,        // 完全一致
+    kMethodNormal = IDM_SRCH_NORMAL,      // 通常検索
+    kMethodCross = IDM_SRCH_CROSS,        // クロス検索
+    kMethodKeyword = IDM_SRCH_KEYWORD,    // 条件検索
+    kMethodBackward = IDM_SRCH_BACKWARD,  // 後方一致
+    kMethodForward = IDM_SRCH_FORWARD,    // 前方一致
 };
 
 // ---- Searching ------------------------------------------------------------------
@@ -137,7 +137,6 @@ void SortHits(HitList& list);
 // ---- Search limit ------------------------------------------------------------------
 
 constexpr int kDefaultSearchLimit = 5000;
-extern const char kSearchLimitValueName[];  // "検索上限値"
 
 // The cap for start-up: the stored value when it reads as 0 or more (absent
 // reads as 0: no cap), else the built-in 5000.

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/release_check.h"
 #include "text/text_file.h"
 
 using namespace textcodes;
@@ -473,7 +474,10 @@ DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault) {
 
 void ReleaseDecodedText(DecodedText* text) {
     if (!text) return;
-    if (text->released_) return;
+    if (text->released_) {
+        NoteSecondRelease("decoded text");
+        return;
+    }
     text->released_ = true;
     DecodedText* first = text->group ? text->group : text;
     text->links.clear();

@@ -66,7 +66,8 @@ bool IsClosingCode(uint16_t w);
 
 // ---- State ----
 
-// Why the text in hand is ending (text_reader.cpp tells the flow).
+// Why the text in hand is ending (text_reader.cpp tells the flow). The
+// states from kStopped on raise the stop flag (Stopping() compares).
 enum class TextEnd : uint8_t {
     kReading,      // no limit met yet
     kFileEnded,    // the words ran out at the end of the file before any stop

@@ -5,6 +5,7 @@ add_executable(tavolin WIN32
   ${CMAKE_CURRENT_LIST_DIR}/display_pane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dispatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_flow.cpp

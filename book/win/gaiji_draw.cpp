@@ -3,6 +3,7 @@
 #include "book/win/gaiji_draw.h"
 
 #include "book/book.h"
+#include "platform/win/gdi.h"
 
 void DrawGaiji(HDC target, int x, int y, const GaijiFontSet* fontSet, const uint8_t code[2], int height,
                int narrow) {
@@ -15,16 +16,14 @@ void DrawGaiji(HDC target, int x, int y, const GaijiFontSet* fontSet, const uint
     const size_t needed = size_t(GaijiCachedStride(font.width)) * font.height;
     if (!glyph || glyph->size() < needed) return;
 
-    HBITMAP bitmap = ::CreateBitmap(font.width, font.height, 1, 1, glyph->data());
+    ScopedBitmap bitmap(::CreateBitmap(font.width, font.height, 1, 1, glyph->data()));
     if (!bitmap) return;
-    HDC memory = ::CreateCompatibleDC(target);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    MemoryDc memory(target);
+    if (!memory) return;
+    SelectedObject selected(memory.get(), bitmap.get());
     if (::GetDeviceCaps(target, RASTERCAPS) & RC_STRETCHBLT) {
-        ::StretchBlt(target, x, y, font.width, height, memory, 0, 0, font.width, font.height, SRCCOPY);
+        ::StretchBlt(target, x, y, font.width, height, memory.get(), 0, 0, font.width, font.height, SRCCOPY);
     } else {
-        ::BitBlt(target, x, y, font.width, font.height, memory, 0, 0, SRCCOPY);
+        ::BitBlt(target, x, y, font.width, font.height, memory.get(), 0, 0, SRCCOPY);
     }
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::DeleteObject(bitmap);
 }

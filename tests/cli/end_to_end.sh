@@ -95,5 +95,99 @@ check "a position beyond the book: out of range, status 2" 2 'position outside i
 check "a menu beyond the end of HONMON: the fault named, status 2" 2 '^tavolin-cli: truncated file \(block 5\) in [^\n]*honmon\n$' \
   "$cli" -d "$work/cut2" -b 1 --menu
 
+# Compressed copies (scripts/compressed-books.sh, ebzip levels 0 and 5): the
+# same queries give byte for byte the output of the plain book, and a
+# damaged compressed file fails as a damaged plain one does.
+copies=${TAVOLIN_BOOK_COPIES:-}
+if [ -n "$copies" ] && [ -f "$copies/level0/features/CATALOGS" ]; then
+  check "list names the compressed files" 0 \
+    '1\t[^\n]*\tcompressed=HONMON,GAI16F,[^\n]*GAI48H\n2\t[^\n]*\tcompressed=HONMON\n3\tＥＤＩＣＴ[^\n]*\tcompressed=HONMON,GAI16H,GAI24H\n4\t[^\n]*\tcompressed=-\n' \
+    "$cli" -d "$copies/level0/features" -d "$copies/level5/edict-small" -d "$F" --list
+  { for c in あ い う え お か き く け こ さ し す せ そ た ち つ て と な に ぬ ね の は ひ ふ へ ほ \
+             ま み む め も や ゆ よ ら り る れ ろ わ を ん ア カ サ タ ナ ハ マ ヤ ラ ワ 日 人 学 \
+             a b c d e f g h i j k l m n o p q r s t u v w x y z; do echo "$c"; done
+    printf 'apple\nはし\nmice\nrunning\nたかはし\nーメン\nfruit red\nabacus\n'; } > "$work/queries"
+  same_output() {  # label plain-dir copy-dir args... (queries on standard input)
+    local label=$1 plain=$2 copy=$3
+    shift 3
+    "$cli" -d "$plain" "$@" < "$work/queries" > "$work/plain.out" 2> "$work/plain.err"
+    local s1=$?
+    "$cli" -d "$copy" "$@" < "$work/queries" > "$work/copy.out" 2> "$work/copy.err"
+    local s2=$?
+    if [ $s1 = $s2 ] && cmp -s "$work/plain.out" "$work/copy.out" && [ -s "$work/plain.out" ]; then
+      pass=$((pass+1))
+    else
+      echo "FAIL $label: $* differs on the compressed copy (status $s1 / $s2)"
+      diff "$work/plain.out" "$work/copy.out" | head -5 | sed 's/^/  | /'
+      fail=$((fail+1))
+    fi
+  }
+  compared=0
+  for book in features edict-small gcide-small edict gcide; do
+    plain=$books/$book limit=0
+    if [ ! -d "$plain" ]; then plain=${TAVOLIN_FULL_BOOKS:-/nonexistent}/$book limit=3; fi
+    [ -f "$plain/CATALOGS" ] || continue
+    for level in 0 5; do
+      copy=$copies/level$level/$book
+      [ -f "$copy/CATALOGS" ] || continue
+      before=$pass
+      for m in normal exact forward backward keyword; do
+        same_output "$book level $level -m $m" "$plain" "$copy" -m "$m" -n "$limit" -e -p -
+      done
+      same_output "$book level $level JSON" "$plain" "$copy" --json -n "$limit" -e -
+      same_output "$book level $level markup" "$plain" "$copy" --markup -m forward -n "$limit" -e -
+      same_output "$book level $level menu and copyright" "$plain" "$copy" --menu --copyright
+      [ $((pass - before)) = 8 ] && echo "ok   $book at ebzip level $level: the same output as the plain book"
+      compared=$((compared+1))
+    done
+  done
+  [ $compared -ge 6 ] && { echo "ok   $compared compressed copies compared"; pass=$((pass+1)); } ||
+    { echo "FAIL only $compared compressed copies found in $copies"; fail=$((fail+1)); }
+
+  # Damaged: a header that is none, against a plain HONMON with no index table.
+  for kind in plain packed; do
+    mkdir -p "$work/bad-$kind"
+    cp -r "$copies/level0/features"/. "$work/bad-$kind/"; chmod -R u+w "$work/bad-$kind"
+  done
+  rm "$work/bad-plain/FEATURES/DATA/HONMON.ebz"
+  head -c 100 "$F/FEATURES/DATA/HONMON" > "$work/bad-plain/FEATURES/DATA/HONMON"
+  printf 'XXXXX' | dd of="$work/bad-packed/FEATURES/DATA/HONMON.ebz" conv=notrunc status=none
+  "$cli" -d "$work/bad-plain" -e apple > "$work/plain.out" 2> "$work/plain.err"; s1=$?
+  "$cli" -d "$work/bad-packed" -e apple > "$work/copy.out" 2> "$work/copy.err"; s2=$?
+  sed -i "s|$work/bad-packed|$work/bad-plain|" "$work/copy.err"
+  if [ $s1 = $s2 ] && cmp -s "$work/plain.err" "$work/copy.err" && cmp -s "$work/plain.out" "$work/copy.out" &&
+     grep -q 'FEATURES/DATA/HONMON: the index table cannot be read' "$work/copy.err"; then
+    echo "ok   a damaged compressed HONMON fails like a damaged plain one (status $s1)"; pass=$((pass+1))
+  else
+    echo "FAIL damaged compressed HONMON: status $s1 / $s2"; sed 's/^/  | /' "$work/plain.err" "$work/copy.err" | head; fail=$((fail+1))
+  fi
+
+  # Damaged slices from block 5 on, against a plain HONMON cut after block 4.
+  for kind in plain packed; do
+    rm -rf "$work/bad-$kind"; mkdir -p "$work/bad-$kind"
+    cp -r "$copies/level0/features"/. "$work/bad-$kind/"; chmod -R u+w "$work/bad-$kind"
+  done
+  rm "$work/bad-plain/FEATURES/DATA/HONMON.ebz"
+  head -c 8192 "$F/FEATURES/DATA/HONMON" > "$work/bad-plain/FEATURES/DATA/HONMON"
+  python3 "$(dirname "$0")/break_ebzip.py" "$work/bad-packed/FEATURES/DATA/HONMON.ebz" 4
+  same=0
+  for args in "-e -m forward a" "-e -m forward は" "-e apple" "--follow 3:0" "--follow 5:0" "--menu" "--copyright" \
+              "-m keyword fruit" "-e -m backward ーメン"; do
+    # shellcheck disable=SC2086
+    "$cli" -d "$work/bad-plain" $args > "$work/plain.out" 2> "$work/plain.err"; s1=$?
+    # shellcheck disable=SC2086
+    "$cli" -d "$work/bad-packed" $args > "$work/copy.out" 2> "$work/copy.err"; s2=$?
+    sed -i "s|$work/bad-packed|$work/bad-plain|" "$work/copy.err"
+    if [ $s1 = $s2 ] && cmp -s "$work/plain.err" "$work/copy.err" && cmp -s "$work/plain.out" "$work/copy.out"; then
+      same=$((same+1))
+    else
+      echo "FAIL damaged slices [$args]: status $s1 / $s2"; diff "$work/plain.out" "$work/copy.out" | head -4; fail=$((fail+1))
+    fi
+  done
+  [ $same = 9 ] && { echo "ok   damaged slices read as a plain file cut short does"; pass=$((pass+1)); }
+else
+  echo "SKIP compressed copies: TAVOLIN_BOOK_COPIES not set or not made (scripts/compressed-books.sh)"
+fi
+
 echo "$pass passed, $fail failed"
 [ $fail = 0 ]

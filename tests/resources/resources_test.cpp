@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/report.h"
 #include "resources/resource.h"
 
 namespace {
@@ -76,6 +77,19 @@ TEST(Resources, StringTableHoldsEveryMessageAndTip) {
         char narrow[64] = {};
         ASSERT_GT(LoadStringA(Self(), IDS_TIP_BACK, narrow, sizeof narrow), 0);
         EXPECT_STREQ(narrow, "\x96\xdf\x82\xe9");  // 戻る
+    }
+}
+
+// Programs without the string table (the native build, tavolin-cli) show the
+// core's messages from a built-in copy: it must say what the table says.
+TEST(Resources, CoreMessagesHaveTheirStringTableTexts) {
+    for (int id : {kStrNoMemory, kStrSelectBook, kStrNoBooksExit, kStrNotFoundSuffix, kStrNoBooksDialog,
+                   kStrCannotRead, kStrPreviousPageFailed}) {
+        const char* builtIn = BuiltInReportString(id);
+        ASSERT_NE(builtIn, nullptr) << "string " << id;
+        wchar_t wide[512] = {};
+        ASSERT_GT(MultiByteToWideChar(932, 0, builtIn, -1, wide, 512), 0) << "string " << id;
+        EXPECT_EQ(LoadText(UINT(id)), std::wstring(wide)) << "string " << id;
     }
 }
 
@@ -264,10 +278,13 @@ TEST(Resources, EveryDialogOpensWithItsControlsAndTexts) {
         for (const ControlCheck& c : d.controls) {
             HWND control = GetDlgItem(dialog, c.id);
             ASSERT_NE(control, nullptr) << "dialog " << d.id << " control " << c.id;
-            if (c.text) EXPECT_EQ(WindowText(control), c.text) << "dialog " << d.id << " control " << c.id;
-            if (c.className)
+            if (c.text) {
+                EXPECT_EQ(WindowText(control), c.text) << "dialog " << d.id << " control " << c.id;
+            }
+            if (c.className) {
                 EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), c.className), 0)
                     << "dialog " << d.id << " control " << c.id << " is " << ClassOf(control).size();
+            }
         }
         DestroyWindow(dialog);
     }

@@ -4,6 +4,7 @@
 #include "search/keyword_search.h"
 #include "tests/search/search_test_env.h"
 #include "tests/support/test_support.h"
+#include "text/candidate_list.h"
 
 namespace {
 

@@ -227,7 +227,9 @@ TEST(SmallBooks, EveryTextReadsAndFindsItsNeighbours) {
             SearchHit hit;
             DecodedTextPtr text = ReadAt(s, starts[i], hit);
             ASSERT_TRUE(text);
-            if (i == 0) EXPECT_EQ(FirstLine(text.get()), c.firstLine);
+            if (i == 0) {
+                EXPECT_EQ(FirstLine(text.get()), c.firstLine);
+            }
             if (i % 97 == 0) {
                 SearchHit listHit = HitAt(s, starts[i]);
                 DecodedText* heading = ReadHeadings(&listHit, 1);

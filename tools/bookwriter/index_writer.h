@@ -90,11 +90,12 @@ MultiSearchIndexRecord AppendConditionGroupIndex(SubbookWriter& subbook, const s
 
 // One line of a candidate list: its words, and optionally a reference to a
 // further list at `target` (a text position) at the end of the line.
+// Every member after text has a default, so {"text"} is a whole line.
 struct CandidateLineSpec {
     std::string text;          // Shift JIS, two-byte characters
-    Bytes rawCodes;            // written after the text as they are (gaiji codes)
+    Bytes rawCodes{};          // written after the text as they are (gaiji codes)
     uint32_t target = 0;
-    std::string targetLabel;   // text of the reference mark
+    std::string targetLabel{}; // text of the reference mark
 };
 // The text of a candidate list: the lines, each ended by a newline code, and
 // the end of the text.

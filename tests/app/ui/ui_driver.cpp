@@ -948,6 +948,10 @@ void MenusAndToolbar() {
     CheckEq(std::wstring(search.text), std::wstring(L"検索の実行(&S)"), "menu text of the search item");
     Check(!(search.state & MF_GRAYED), "search enabled");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_BOOK1).text), L"&1." + kFeaturesTitle, "book item label");
+    CheckEq(std::wstring(MenuItem(v.frame, IDM_UPDATE_BOOKS).text), std::wstring(L"書籍の更新(&D)"),
+            "the books menu keeps its own items");
+    CheckEq(std::wstring(MenuItem(v.frame, IDM_MULTI_BOOK).text), std::wstring(L"複数選択可能(&P)"),
+            "and the multiple selection item");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_RBUTTON_SEARCH, true).text), std::wstring(L"右ﾏｳｽﾎﾞﾀﾝ検索(&M)"),
             "system menu item");
     for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT, IDM_HOTKEY,
@@ -1169,6 +1173,7 @@ void SampleBook() {
     Viewer v;
     if (!v.Start()) return;
     Check(MenuItem(v.frame, IDM_BOOK2).state != 0xFFFFFFFFu, "both subbooks in the books menu");
+    Check(MenuItem(v.frame, IDM_FUKU_SRCH1).state == 0xFFFFFFFFu, "no multi-search item for a book without one");
     Search(v.frame, L"apple");
     Check(WaitEntry(v.frame, L"バラ科の果樹"), "apple: the entry with gaiji, a picture mark and references");
     Shot(L"apple");
@@ -1187,6 +1192,10 @@ void SampleBook() {
     Command(v.frame, IDM_BOOK2);
     Search(v.frame, L"じしょ");
     Check(WaitUntil([&] { return Rows(v.frame) >= 2; }), "forward search in the second subbook lists several entries");
+    ProbeReply multi = MenuItem(v.frame, IDM_FUKU_SRCH1);
+    CheckEq(std::wstring(multi.text), std::wstring(L"複合検索(&1)"), "the second subbook's multi search in the menu");
+    Check(multi.state != 0xFFFFFFFFu && (multi.state & MF_GRAYED), "grayed until its dialog exists");
+    Check(MenuItem(v.frame, IDM_FUKU_SRCH2).state == 0xFFFFFFFFu, "one item for its one multi search");
     Shot(L"list");
     Command(v.frame, IDM_MULTI_BOOK);
     Command(v.frame, IDM_BOOK1);
@@ -1295,6 +1304,30 @@ void Windows98() {
     Check(!::IsIconic(v.frame), "and not left minimised");
 }
 
+// The features book as ebzip left it at level 5 (scripts/compressed-books.sh):
+// every file NAME.ebz, found and shown as the plain book is.
+std::wstring CompressedFeatures() {
+    std::wstring dir = Env(L"TAVOLIN_BOOK_COPIES");
+    if (dir.empty()) return dir;
+    if (dir.back() != L'\\') dir += L'\\';
+    return dir + L"level5\\features\\";
+}
+
+void CompressedBook() {
+    UseBooks({CompressedFeatures()});
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"たかはし");
+    Check(WaitEntry(v.frame, L"異体字"), "the entry with a wide gaiji, from HONMON.ebz and GAI16F.ebz");
+    Check(Contains(Text(v.frame), kFeaturesTitle), "the frame title names the book");
+    Shot(L"gaiji");
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3), "three rows for hashi");
+    Check(WaitEntry(v.frame, L"はし"), "and the first entry beside them");
+    Shot(L"list-and-entry");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -1324,6 +1357,7 @@ const NamedCase kCases[] = {
     {L"odd_settings", OddSettings},
     {L"windows98", Windows98},
     {L"sample_book", SampleBook},
+    {L"compressed_book", CompressedBook},
 };
 
 }  // namespace
@@ -1339,6 +1373,11 @@ int wmain(int argc, wchar_t** argv) {
     if (g_case != L"no_books" && g_case != L"sample_book" &&
         ::GetFileAttributesW((BookDir(L"features") + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(g_case).c_str());
+        return 77;
+    }
+    if (g_case == L"compressed_book" &&
+        ::GetFileAttributesW((CompressedFeatures() + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("compressed_book: skipped, no compressed copies (TAVOLIN_BOOK_COPIES)\n");
         return 77;
     }
     if (g_case == L"sample_book") {

@@ -3,12 +3,12 @@
 # same run, with eblook (the EB library's lookup tool) on the full EDICT and
 # GCIDE books. Prints one line per book and method: seconds and peak memory.
 #
-#   bench/cli/bench.sh [-n COUNT] [-c CLI] [-b BOOKS_DIR]
+#   bench/cli_benchmark.sh [-n COUNT] [-c CLI] [-b BOOKS_DIR]
 #
 # BOOKS_DIR holds edict/ and gcide/ (built from ../shared/books when absent).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/.." && pwd)
 count=10000
 cli="$top/build/native/bin/tavolin-cli"
 books="${TAVOLIN_FULL_BOOKS:-${XDG_CACHE_HOME:-$HOME/.cache}/tavolin/books}"

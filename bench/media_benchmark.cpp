@@ -2,7 +2,7 @@
 // compiling a scene with many pictures, and a presentation's timer ticks.
 #include <benchmark/benchmark.h>
 
-#include "fake_devices.h"
+#include "tests/media/fake_devices.h"
 #include "media/picture.h"
 #include "media/stream_player.h"
 #include "platform/file.h"

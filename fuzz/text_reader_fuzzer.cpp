@@ -2,7 +2,7 @@
 // an entry at a position given by the input, headings at three more, then
 // preparation and layout.
 #include "search/search.h"
-#include "tests/text/fuzz_book.h"
+#include "fuzz/fuzz_book.h"
 #include "text/display_model.h"
 #include "text/text.h"
 

@@ -1,7 +1,7 @@
 // Fuzzes the backward page scanner over an arbitrary text file from a
 // position given by the input.
 #include "search/search.h"
-#include "tests/text/fuzz_book.h"
+#include "fuzz/fuzz_book.h"
 #include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,7 @@
 // Candidate lists of multi-search conditions: the lines of a text, read with
-// the text reader. Kept apart so that only its users link the reader.
-#include "search/keyword_search.h"
+// the text reader.
+#include "text/candidate_list.h"
+
 #include "text/text.h"
 
 std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position) {

@@ -2,7 +2,7 @@
 // file (split by its first byte); glyphs are loaded for codes from the input.
 #include <cstring>
 
-#include "tests/text/fuzz_book.h"
+#include "fuzz/fuzz_book.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
