@@ -125,8 +125,9 @@ public:
         return candidate_;
     }
 
-    // The file could not give a word the scan needed.
+    // The file could not give a word the scan needed (at errorPosition_).
     bool ReadError() const { return readError_; }
+    uint32_t ErrorPosition() const { return errorPosition_; }
 
 private:
     // ---- Reading backwards ----
@@ -135,19 +136,16 @@ private:
     bool WordAt(uint32_t position, uint16_t& w) {
         uint32_t block = position / kBlockBytes;
         for (Cache& c : caches_) {
-            if (c.valid && c.block == block) return Take(c, position, w);
+            if (c.valid && c.block == block) return Take(c, position, w) || Failed(position);
         }
         Cache& c = caches_[nextCache_];
         nextCache_ ^= 1;
         c.valid = false;
-        if (!file_.Seek(uint64_t(block) * kBlockBytes)) {
-            readError_ = true;
-            return false;
-        }
+        if (!file_.Seek(uint64_t(block) * kBlockBytes)) return Failed(position);
         c.size = file_.Read(c.bytes, kBlockBytes);
         c.block = block;
         c.valid = true;
-        return Take(c, position, w);
+        return Take(c, position, w) || Failed(position);
     }
     struct Cache {
         uint8_t bytes[kBlockSize];
@@ -155,14 +153,17 @@ private:
         uint32_t block = 0;
         bool valid = false;
     };
-    bool Take(const Cache& c, uint32_t position, uint16_t& w) {
+    static bool Take(const Cache& c, uint32_t position, uint16_t& w) {
         size_t at = position % kBlockBytes;
-        if (at + 2 > c.size) {
-            readError_ = true;
-            return false;
-        }
+        if (at + 2 > c.size) return false;
         w = uint16_t((c.bytes[at] << 8) | c.bytes[at + 1]);
         return true;
+    }
+    // A word the file could not give: the scan fails; the first such stands.
+    bool Failed(uint32_t position) {
+        if (!readError_) errorPosition_ = position;
+        readError_ = true;
+        return false;
     }
 
     // The word k words before the current one, without consuming it.
@@ -395,6 +396,7 @@ private:
     Cache caches_[2];
     int nextCache_ = 0;
     bool readError_ = false;
+    uint32_t errorPosition_ = 0;
     int widthUnit_ = 2;
     int64_t lineWidth_ = 0;
     int lines_ = 0;
@@ -420,7 +422,9 @@ int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width,
         if (areaStart >= hit->textPosition) return -1;  // nothing before the first text
         auto scanner = std::make_unique<PageScanner>(file, uint32_t(areaStart), lineLimit, width, stopAtHeading != 0);
         int64_t result = scanner->Run(hit->textPosition);
-        if (scanner->ReadError()) textfile::NoteEnd(fault, hit->subbook, hit->textPosition, file.Size());
+        if (scanner->ReadError()) {
+            textfile::NoteEnd(fault, hit->subbook, hit->textPosition, scanner->ErrorPosition(), file.Size());
+        }
         if (result < int64_t(areaStart) || result >= int64_t(hit->textPosition)) return -1;
         return result;
     } catch (const std::bad_alloc&) {

@@ -26,10 +26,10 @@ BookFile Open(const Subbook* subbook, BookFault* fault) {
     return file;
 }
 
-void NoteEnd(BookFault* fault, const Subbook* subbook, uint64_t start, uint64_t fileSize) {
+void NoteEnd(BookFault* fault, const Subbook* subbook, uint64_t start, uint64_t missing, uint64_t fileSize) {
     if (!fault || *fault) return;
     FaultKind kind = start < fileSize || IndexCovers(subbook, start) ? FaultKind::kTruncated : FaultKind::kOutOfRange;
-    uint64_t block = std::max(start, fileSize) / kBlockSize + 1;
+    uint64_t block = std::max(start, missing) / kBlockSize + 1;
     NoteFault(fault, kind, TextFilePath(subbook), uint32_t(std::min<uint64_t>(block, UINT32_MAX)));
 }
 

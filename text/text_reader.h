@@ -107,6 +107,8 @@ public:
         return true;
     }
     uint32_t LastWordPosition() const { return bufferPosition_ + uint32_t(cursor_) - 2; }
+    // After the words ran out: the first byte of the file the reader did not get.
+    uint64_t MissingPosition() const { return uint64_t(bufferPosition_) + bufferEnd_; }
     uint32_t NextWordPosition() const { return bufferPosition_ + uint32_t(cursor_); }
     // Where the text that follows this one begins.
     uint32_t NextPosition();
