@@ -30,12 +30,16 @@ int ReadU32(BookFile& file, uint32_t* out) {
 }
 
 std::string TextFilePath(const Subbook* subbook) {
-    if (!subbook || subbook->path[0] == 0) return {};
+    if (!subbook || subbook->path[0] == 0) return std::string();
     return std::string(subbook->path) + "\\data\\honmon";
 }
 
 BookFile OpenTextFile(const Subbook* subbook) {
-    std::string path = TextFilePath(subbook);
-    if (path.empty()) return BookFile();
-    return BookFile::Open(path);
+    if (!subbook || subbook->path[0] == 0) return BookFile();
+    return BookFile::Open(TextFilePath(subbook));
+}
+
+int NoteShortRead(BookFault* fault, const BookFile& file, FaultKind kind, std::string_view path, uint32_t block) {
+    if (const BookFault* why = file.ReadFault()) return NoteFault(fault, *why);
+    return NoteFault(fault, kind, path, block);
 }

@@ -423,7 +423,7 @@ int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width,
         auto scanner = std::make_unique<PageScanner>(file, uint32_t(areaStart), lineLimit, width, stopAtHeading != 0);
         int64_t result = scanner->Run(hit->textPosition);
         if (scanner->ReadError()) {
-            textfile::NoteEnd(fault, hit->subbook, hit->textPosition, scanner->ErrorPosition(), file.Size());
+            textfile::NoteEnd(fault, file, hit->subbook, hit->textPosition, scanner->ErrorPosition());
         }
         if (result < int64_t(areaStart) || result >= int64_t(hit->textPosition)) return -1;
         return result;

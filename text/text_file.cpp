@@ -26,11 +26,12 @@ BookFile Open(const Subbook* subbook, BookFault* fault) {
     return file;
 }
 
-void NoteEnd(BookFault* fault, const Subbook* subbook, uint64_t start, uint64_t missing, uint64_t fileSize) {
+void NoteEnd(BookFault* fault, const BookFile& file, const Subbook* subbook, uint64_t start, uint64_t missing) {
     if (!fault || *fault) return;
-    FaultKind kind = start < fileSize || IndexCovers(subbook, start) ? FaultKind::kTruncated : FaultKind::kOutOfRange;
-    uint64_t block = std::max(start, missing) / kBlockSize + 1;
-    NoteFault(fault, kind, TextFilePath(subbook), uint32_t(std::min<uint64_t>(block, UINT32_MAX)));
+    const bool inBook = start < file.Size() || IndexCovers(subbook, start);
+    const uint64_t block = std::max(start, missing) / kBlockSize + 1;
+    NoteShortRead(fault, file, inBook ? FaultKind::kTruncated : FaultKind::kOutOfRange, TextFilePath(subbook),
+                  uint32_t(std::min<uint64_t>(block, UINT32_MAX)));
 }
 
 }  // namespace textfile

@@ -12,10 +12,11 @@ namespace textfile {
 // OpenTextFile, noting a cannot-open fault when it fails.
 BookFile Open(const Subbook* subbook, BookFault* fault);
 
-// Notes why a read that started at `start` got no bytes from `missing` on
-// (a file of fileSize bytes, fewer when it is damaged): truncation when the
-// text starts inside the file or where the book's index table says there
-// are pages, out of range otherwise. The block is the one holding `missing`.
-void NoteEnd(BookFault* fault, const Subbook* subbook, uint64_t start, uint64_t missing, uint64_t fileSize);
+// Notes why a read of `file` that started at `start` got no bytes from
+// `missing` on: the file layer's own fault when it named one (a damaged piece
+// of a compressed file); else truncation when the text starts inside the file
+// or where the book's index table says there are pages, out of range
+// otherwise, at the block holding `missing`.
+void NoteEnd(BookFault* fault, const BookFile& file, const Subbook* subbook, uint64_t start, uint64_t missing);
 
 }  // namespace textfile

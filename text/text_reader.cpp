@@ -428,7 +428,7 @@ DecodedText* ReadEntryText(SearchHit* hit, BookFault* fault) {
             end = reader->DecodeBlock(0x0000, false);
         }
         if (end == BlockEnd::kFailed) {
-            textfile::NoteEnd(fault, hit->subbook, hit->textPosition, reader->MissingPosition(), file.Size());
+            textfile::NoteEnd(fault, file, hit->subbook, hit->textPosition, reader->MissingPosition());
             return nullptr;
         }
         reader->AppendEnd();
@@ -460,7 +460,7 @@ DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault) {
             reader->Open(text, &hits[i], position);
             if (!reader->ReadHeading()) {
                 releaseAll();
-                textfile::NoteEnd(fault, hits[0].subbook, position, reader->MissingPosition(), file.Size());
+                textfile::NoteEnd(fault, file, hits[0].subbook, position, reader->MissingPosition());
                 return nullptr;
             }
         }

@@ -186,7 +186,8 @@ OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int int
     } else {
         ::SetForegroundWindow(frame->hwndFrame);
     }
-    if (!interactive) return nullptr;
+    // A damaged index was reported by the search in place of an answer.
+    if (!interactive || ReplacesNotFound(request.fault)) return nullptr;
     std::string bookTitle;
     if (CountSelected(frame->bookSelection) > 0) {
         if (Subbook* first = FindSubbookById(NthSelectedId(frame->bookSelection, 0))) bookTitle = first->title;
