@@ -57,7 +57,7 @@ std::vector<std::string> SplitWords(const std::string& sjis) {
 // Keyword search: every word of the argument is a row of its own; the rows
 // are ANDed. The search grid has three rows, so longer lists are searched
 // three words at a time and the results intersected.
-HitListPtr KeywordLookup(const std::string& sjis, BookSelection selection) {
+HitListPtr KeywordLookup(const std::string& sjis, BookSelection selection, BookFault* fault) {
     std::vector<std::string> words = SplitWords(sjis);
     if (words.empty()) return nullptr;
     HitListPtr result;
@@ -65,7 +65,7 @@ HitListPtr KeywordLookup(const std::string& sjis, BookSelection selection) {
         std::array<std::string, kKeywordEditCount> edits;
         for (size_t row = 0; row < 3 && first + row < words.size(); ++row)
             edits[row * kKeywordRowLength] = words[first + row];
-        HitListPtr part = KeywordSearch(edits, selection, nullptr);
+        HitListPtr part = KeywordSearch(edits, selection, nullptr, fault);
         if (!part) return nullptr;
         result = result ? IntersectHits(std::move(result), std::move(part)) : std::move(part);
         if (!result) return nullptr;
@@ -106,7 +106,7 @@ void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, c
     int number = SubbookNumber(*c.books, hit.subbook);
     std::string entry;
     if (o.entries) {
-        DecodedTextPtr text(ReadEntryText(&hit));
+        DecodedTextPtr text(ReadEntryText(&hit, c.textFault));
         entry = text ? RenderText(*text, c.render) : std::string();
     }
     if (o.json) {
@@ -146,7 +146,7 @@ int SubbookNumber(const CliBooks& books, const Subbook* subbook) {
     return 0;
 }
 
-size_t LookUpWord(const LookupContext& c, const std::string& word) {
+size_t LookUpWord(const LookupContext& c, const std::string& word, BookFault* fault) {
     std::string sjis;
     Utf8ToSjis(word, &sjis);
     BookSelection selection = SelectionOf(*c.books);
@@ -154,7 +154,7 @@ size_t LookUpWord(const LookupContext& c, const std::string& word) {
 
     HitListPtr hits;
     if (c.options->method == CliMethod::Keyword) {
-        hits = KeywordLookup(sjis, selection);
+        hits = KeywordLookup(sjis, selection, fault);
     } else {
         // One request for the whole run, as the viewer keeps one.
         static SearchRequest request;
@@ -162,8 +162,17 @@ size_t LookUpWord(const LookupContext& c, const std::string& word) {
         request = fresh;
         request.SetWord(sjis.c_str());
         hits = RunIndexSearch(request, selection, MethodId(c.options->method), nullptr);
+        NoteFault(fault, request.fault);
     }
-    if (!hits) return 0;
+    if (!hits) {
+        // A chosen subbook without its index table might have had the word.
+        for (const Subbook* s : c.books->chosen) {
+            const int number = SubbookNumber(*c.books, s);
+            if (number > 0 && size_t(number) <= c.books->tableFaults.size())
+                NoteFault(fault, c.books->tableFaults[size_t(number - 1)]);
+        }
+        return 0;
+    }
     hits = ApplySearchLimit(std::move(hits), c.options->limit);
     if (!hits) return 0;
 
@@ -174,7 +183,8 @@ size_t LookUpWord(const LookupContext& c, const std::string& word) {
     for (size_t start = 0; start < n;) {
         size_t end = start + 1;
         while (end < n && end - start < kHeadingsPerRead && (*hits)[end].subbook == (*hits)[start].subbook) ++end;
-        DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start));
+        // Unreadable headings fall back to the index's; the fault is kept.
+        DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start), c.textFault);
         for (size_t i = start; i < end; ++i) {
             const DecodedText* decoded = headings ? &headings[i - start] : nullptr;
             PrintHit(c, word, (*hits)[i], decoded);
@@ -193,7 +203,7 @@ bool PrintTextAt(const LookupContext& c, Subbook* subbook, uint32_t textPosition
     hit.textPosition = textPosition;
     hit.count = 1;
     hit.flags = kHitLast;
-    DecodedTextPtr text(ReadEntryText(&hit));
+    DecodedTextPtr text(ReadEntryText(&hit, c.textFault));
     if (!text) return false;
     std::string rendered = RenderText(*text, c.render);
     int number = SubbookNumber(*c.books, subbook);

@@ -17,9 +17,18 @@
 #include "resources/resource.h"
 #include "tests/app/ui/ui_support.h"
 
+using namespace ui;
+
 namespace {
 
 std::wstring g_sampleBook;  // the sample book made by the native build
+const std::wstring kFeaturesTitle = L"機能見本辞典（テスト用）";
+
+void UseFeatures() { UseBooks({BookDir(L"features")}); }
+
+bool WaitRows(HWND frame, int n) {
+    return WaitUntil([&] { return Rows(frame) == n; });
+}
 const std::wstring kSampleJeTitle = L"Ｔａｖｏｌｉｎ　サンプル和英辞典";
 const std::wstring kEdictTitle = L"ＥＤＩＣＴ和英辞典";
 
@@ -263,8 +272,8 @@ void MultiSearch() {
     Viewer v;
     if (!v.Start()) return;
     Check(Checked(v.frame, IDM_BOOK2), "the Japanese-English subbook is selected");
-    const ProbeReply item = MenuItem(v.frame, IDM_FUKU_SRCH1);
-    CheckEq(std::wstring(item.text), std::wstring(L"複合検索(&1)"), "the book's multi search is in the search menu");
+    const ProbeAnswer item = MenuItem(v.frame, IDM_FUKU_SRCH1);
+    CheckEq(item.text, std::wstring(L"複合検索(&1)"), "the book's multi search is in the search menu");
     Check(item.state != 0xFFFFFFFFu && !(item.state & MF_GRAYED), "and enabled");
     Check(MenuItem(v.frame, IDM_FUKU_SRCH2).state == 0xFFFFFFFFu, "the slots the book lacks are not in the menu");
     // A command for a slot the book lacks opens nothing.
@@ -761,7 +770,7 @@ void Help() {
     ::CreateDirectoryW((Env(L"TAVOLIN_BUILD") + L"\\ui-shots").c_str(), nullptr);
     const std::wstring trace = Env(L"TAVOLIN_BUILD") + L"\\ui-shots\\help-trace.txt";
     Viewer v;
-    Check(StartTraced(v, g_viewer, trace), "the viewer starts from another folder");
+    Check(StartTraced(v, viewerPath, trace), "the viewer starts from another folder");
     if (!v.frame) return;
     Command(v.frame, IDM_HELP);
     HWND help = nullptr;
@@ -786,7 +795,7 @@ void Help() {
     // Wine's trace of each call quotes the name as HtmlHelpW received it,
     // its backslashes doubled: L"Z:\\dir\\zubri.chm".
     const std::string asked = ReadFileText(trace);
-    const std::wstring file = Folder(g_viewer) + L"zubri.chm";
+    const std::wstring file = Folder(viewerPath) + L"zubri.chm";
     std::string quoted = "L\"";
     for (char c : Utf8(file)) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
     quoted += "\"";
@@ -807,7 +816,7 @@ void HelpMissing() {
     ::CreateDirectoryW((Env(L"TAVOLIN_BUILD") + L"\\ui-shots").c_str(), nullptr);
     ::CreateDirectoryW(folder.c_str(), nullptr);
     for (const wchar_t* name : {L"tavolin.exe", L"wordflex.dll"}) {
-        ::CopyFileW((Folder(g_viewer) + name).c_str(), (folder + name).c_str(), FALSE);
+        ::CopyFileW((Folder(viewerPath) + name).c_str(), (folder + name).c_str(), FALSE);
     }
     Viewer v;
     Check(StartTraced(v, folder + L"tavolin.exe", Env(L"TAVOLIN_BUILD") + L"\\ui-shots\\help-missing-trace.txt"),
@@ -842,24 +851,24 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("usage: dialogs_driver VIEWER.exe CASE [SAMPLE_BOOK_DIR]\n");
         return 2;
     }
-    g_viewer = argv[1];
-    g_case = argv[2];
+    viewerPath = argv[1];
+    caseName = argv[2];
     g_sampleBook = argc > 3 ? argv[3] : L"";
     if (::GetFileAttributesW((BookDir(L"features") + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(g_case).c_str());
+        std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(caseName).c_str());
         return 77;
     }
     for (const NamedCase& c : kCases) {
-        if (g_case != c.name) continue;
+        if (caseName != c.name) continue;
         if (c.sample && (g_sampleBook.empty() ||
                          ::GetFileAttributesW((g_sampleBook + L"\\CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES)) {
-            std::printf("%s: skipped, no sample book built\n", Utf8(g_case).c_str());
+            std::printf("%s: skipped, no sample book built\n", Utf8(caseName).c_str());
             return 77;
         }
         c.run();
-        std::printf("%s: %d failed\n", Utf8(g_case).c_str(), g_failures);
-        return g_failures ? 1 : 0;
+        std::printf("%s: %d failed\n", Utf8(caseName).c_str(), failures);
+        return failures ? 1 : 0;
     }
-    std::printf("unknown case %s\n", Utf8(g_case).c_str());
+    std::printf("unknown case %s\n", Utf8(caseName).c_str());
     return 2;
 }

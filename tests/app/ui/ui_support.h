@@ -1,104 +1,92 @@
-// Shared by the UI test drivers: reporting, waiting, the viewer's settings
-// and windows as a user sees them, the menu probe, screenshots and the viewer
-// process. Each driver runs one case per process and prints one line per check.
+// What the black-box UI drivers share: checks, waiting, the viewer's
+// settings, starting and ending the viewer, its windows, message boxes and
+// screenshots. A driver runs one case per process and prints one line per
+// check.
 #pragma once
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
 #include <windows.h>
 
 #include <functional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "tests/app/ui/menu_probe.h"
+namespace ui {
 
-// ---- Reporting -------------------------------------------------------------------
-
-extern int g_failures;
-extern std::wstring g_viewer;  // tavolin.exe
-extern std::wstring g_case;    // names the screenshots
-
+// ---- Reporting ----
+extern int failures;
+extern std::wstring viewerPath;  // tavolin.exe
+extern std::wstring caseName;    // names the screenshots
 std::string Utf8(const std::wstring& w);
 void Check(bool ok, const std::string& what);
-template <typename A, typename B>
-void CheckEq(const A& actual, const B& expected, const std::string& what) {
-    bool ok = actual == expected;
-    if constexpr (std::is_same_v<A, std::wstring>) {
-        Check(ok, what + " (got \"" + Utf8(actual) + "\", want \"" + Utf8(std::wstring(expected)) + "\")");
-    } else {
-        Check(ok, what + " (got " + std::to_string(actual) + ", want " + std::to_string(expected) + ")");
-    }
-}
-
+void CheckEq(long long actual, long long expected, const std::string& what);
+void CheckEq(const std::wstring& actual, const std::wstring& expected, const std::string& what);
 bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 5000);
+
+// ---- Environment and settings ----
 std::wstring Env(const wchar_t* name);
-// A prebuilt shared book directory (TAVOLIN_SHARED), ending with a backslash.
-std::wstring BookDir(const wchar_t* name);
-
-// ---- Settings (the viewer's registry key) --------------------------------------------------
-
+// A Unix path from the environment in its Windows form (Z:\...).
+std::wstring EnvPath(const wchar_t* name);
+std::wstring BookDir(const wchar_t* name);  // a prebuilt shared book, with a trailing backslash
+constexpr wchar_t kSettingsKey[] = L"Software\\Orvo\\Zubri";  // under HKEY_CURRENT_USER
 void SetDword(const wchar_t* name, DWORD value);
-void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes);
 void SetString(const wchar_t* name, const std::wstring& value);
+void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes);
 bool GetDword(const wchar_t* name, DWORD* value);
-std::wstring GetString(const wchar_t* name);  // "<absent>" when missing
+std::wstring GetString(const wchar_t* name);       // "<absent>" when missing
 std::vector<BYTE> GetBinary(const wchar_t* name);  // empty when missing
-// Discovery of the given book directories only, no drive scan.
+// Discovery of these book directories only, no drive scan.
 void UseBooks(const std::vector<std::wstring>& dirs);
-void UseFeatures();
-extern const std::wstring kFeaturesTitle;
-extern const std::wstring kExtraTitle;
 
-// ---- Windows of the viewer ------------------------------------------------------------------
-
+// ---- Windows ----
 std::wstring Text(HWND w);
-std::vector<HWND> Frames();
-HWND Child(HWND frame, const wchar_t* className);
-HWND List(HWND frame);
+bool Contains(const std::wstring& text, const std::wstring& part);
 HWND Pane(HWND frame);
-HWND Combo(HWND frame);
 HWND Edit(HWND frame);
 HWND Toolbar(HWND frame);
-int Rows(HWND frame);
-// A row's text as the list answers it inside the viewer.
-std::wstring Row(HWND frame, int i);
+HWND List(HWND frame);  // the result list
+int Rows(HWND frame);   // rows of the shown result list, 0 without one
 std::wstring Entry(HWND frame);
-bool Contains(const std::wstring& text, const std::wstring& part);
-void Command(HWND frame, UINT id);
+void Command(HWND window, UINT id);
 // Types the word into the search box and runs the search command.
 void Search(HWND frame, const std::wstring& word);
-// A message box of the viewer: its text, answered with OK.
+bool WaitEntry(HWND frame, const std::wstring& part);
+// Top-level windows of a class that belong to a process.
+std::vector<HWND> WindowsOf(const wchar_t* className, DWORD process);
+// A message box of the viewer ("Tavolin"), or null.
 HWND FindBox();
 std::wstring BoxText(HWND box);
+// Waits for a message box, answers it with OK and returns its text.
 std::wstring AnswerBox(DWORD timeout = 5000);
-bool WaitRows(HWND frame, int n);
-bool WaitEntry(HWND frame, const std::wstring& part);
-bool WaitTitle(HWND frame, const std::wstring& part);
 
-// ---- Menu probe --------------------------------------------------------------------------------
-
+// ---- The menu probe (tavolin_menu_probe.dll, injected into the viewer) ----
 // The menu item's state (MF_GRAYED, MF_CHECKED) and text; state 0xFFFFFFFF
 // when there is no such item or the probe did not answer.
-ProbeReply MenuItem(HWND frame, UINT id, bool systemMenu = false);
-ProbeReply AskProbe(HWND frame, WPARAM question);
+struct ProbeAnswer {
+    UINT state;
+    std::wstring text;
+};
+ProbeAnswer MenuItem(HWND frame, UINT id, bool systemMenu = false);
 bool Grayed(HWND frame, UINT id);
 bool Checked(HWND frame, UINT id);
 
-// ---- Screenshots ---------------------------------------------------------------------------------
-
-// %TAVOLIN_BUILD%\ui-shots\<case>-<state>.png
+// ---- Screenshots: %TAVOLIN_BUILD%\ui-shots\CASE-STATE.png ----
 void Shot(const std::wstring& state);
 
-// ---- The viewer process ----------------------------------------------------------------------------
-
+// ---- The viewer process ----
 struct Viewer {
     PROCESS_INFORMATION pi = {};
     HWND frame = nullptr;
     DWORD exitCode = STILL_ACTIVE;
-
     bool Start(bool expectFrame = true);
     bool Running();
     DWORD WaitExit(DWORD timeout = 8000);
-    // Posts IDM_EXIT and waits for the exit code.
     DWORD Exit();
+    DWORD Process() const { return pi.dwProcessId; }
     ~Viewer();
 };
+
+// The display font's line height and full-width character width.
+void FontMetrics(int* lineHeight, int* charWidth);
+
+}  // namespace ui
