@@ -58,7 +58,7 @@ TEST_F(MethodsTest, IndexesAreChosenByKeyClass) {
     BookWriter book;
     SubbookWriter& dict = book.AddSubbook("辞典", "DICT");
     AppendIndex(dict, kIndexWordMixed, Records({{"ABC", 100}, {"かな", 110}, {"漢字", 120}, {"24", 130}}), {}, Normalised);
-    AppendIndex(dict, kIndexWordAlpha, Records({{"ABC", 200}}), {}, Normalised);
+    AppendIndex(dict, kIndexWordAlpha, Records({{"ABC", 200}, {"99", 230}}), {}, Normalised);
     AppendIndex(dict, kIndexWordKana, Records({{"かな", 210}}), {}, Normalised);
     AppendIndex(dict, kIndexWholeAlpha, Records({{"ABC", 300}}), {}, Normalised);
     AppendIndex(dict, kIndexWholeMixed, Records({{"漢字", 320}, {"かな", 330}}), {}, Normalised);
@@ -73,8 +73,9 @@ TEST_F(MethodsTest, IndexesAreChosenByKeyClass) {
         {"abc", kMethodForward, 200},   {"かな", kMethodForward, 210}, {"漢字", kMethodForward, 120},
         {"abc", kMethodExact, 300},     {"abc", kMethodNormal, 300},   {"かな", kMethodExact, 330},
         {"漢字", kMethodNormal, 320},   {"な", kMethodBackward, 410},  {"字", kMethodBackward, 420},
-        {"bc", kMethodBackward, 400},   {"ka", kMethodNormal, 0},      {"24", kMethodForward, 0},
-        {"２４", kMethodNormal, 0},
+        {"bc", kMethodBackward, 400},   {"ka", kMethodNormal, 0},
+        // Digits alone: the index of letters, then the mixed one.
+        {"99", kMethodForward, 230},    {"24", kMethodForward, 130},   {"２４", kMethodNormal, 130},
     };
     for (const auto& c : cases) {
         const std::vector<Row> rows = SearchRows(c.word, c.method, all);
