@@ -7,6 +7,9 @@
 #include "cli/options.h"
 #include "cli/render.h"
 
+// The line that ends each entry of plain -e output.
+constexpr char kEntrySeparator[] = "\f\n";
+
 struct LookupContext {
     const CliOptions* options = nullptr;
     const CliBooks* books = nullptr;
@@ -14,9 +17,16 @@ struct LookupContext {
     std::FILE* out = stdout;
 };
 
-// Searches one word (UTF-8) in the chosen subbooks and prints the hits;
-// returns the number of hits printed.
-size_t LookUpWord(const LookupContext& context, const std::string& word);
+struct LookupCount {
+    size_t found = 0;  // hits of the search
+    size_t shown = 0;  // hits printed (fewer when the limit cut the list)
+};
+
+// Searches one word (UTF-8) in the chosen subbooks and prints the hits. False
+// when the word cannot be searched (a character the books cannot hold); the
+// message that names it is in *problem.
+bool LookUpWord(const LookupContext& context, const std::string& word, LookupCount* count,
+                std::string* problem);
 
 // Prints the text at a position of a subbook (--follow, --menu, --copyright);
 // false when it cannot be read.

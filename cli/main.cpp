@@ -1,4 +1,7 @@
 // tavolin-cli: look words up in EPWING dictionaries from a terminal or a script.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -51,14 +54,30 @@ int Fail(const std::string& message) {
     return kExitError;
 }
 
-bool ParsePosition(const std::string& text, uint32_t* position) {
+// BLOCK:OFFSET of a text: block from 1, an even offset inside the block
+// (text is made of two-byte codes).
+bool ParsePosition(const std::string& text, uint32_t* position, std::string* error) {
     size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
     char* end = nullptr;
-    unsigned long block = std::strtoul(text.c_str(), &end, 10);
-    if (end != text.c_str() + colon || block == 0 || block > 0x200000) return false;
-    unsigned long offset = std::strtoul(text.c_str() + colon + 1, &end, 10);
-    if (*end != 0 || offset >= kBlockSize) return false;
+    unsigned long block = 0, offset = 0;
+    bool ok = colon != std::string::npos && colon != 0 && colon + 1 < text.size();
+    if (ok) {
+        block = std::strtoul(text.c_str(), &end, 10);
+        ok = end == text.c_str() + colon && block != 0 && block <= 0x200000;
+    }
+    if (ok) {
+        offset = std::strtoul(text.c_str() + colon + 1, &end, 10);
+        ok = *end == 0 && std::isdigit(uint8_t(text[colon + 1]));
+    }
+    if (!ok) {
+        *error = "--follow takes BLOCK:OFFSET, e.g. 12:340, not '" + text + "'";
+        return false;
+    }
+    if (offset >= kBlockSize || offset % 2 != 0) {
+        *error = "--follow " + text + ": no text starts there: the offset must be even and below " +
+                 std::to_string(kBlockSize);
+        return false;
+    }
     *position = MakeTextPosition(uint32_t(block), uint32_t(offset));
     return true;
 }
@@ -105,7 +124,7 @@ void PrintList(const CliBooks& books, bool json) {
 bool PrintSections(const LookupContext& context, const CliBooks& books, bool menu) {
     const uint8_t menuIds[] = {kIndexMenu2, kIndexMenu};
     const uint8_t copyrightIds[] = {kIndexCopyright3, kIndexCopyright2, kIndexCopyright};
-    bool any = false;
+    bool any = false, has = false;
     for (Subbook* s : books.chosen) {
         const IndexEntry* entry = nullptr;
         if (menu) {
@@ -116,11 +135,38 @@ bool PrintSections(const LookupContext& context, const CliBooks& books, bool men
                 if (!entry) entry = FindIndexEntry(s, id);
         }
         if (!entry || entry->startPage == 0) continue;
+        has = true;
         if (!context.options->json && books.chosen.size() > 1)
             std::printf("== %d %s\n", SubbookNumber(books, s), SubbookTitle(*s).c_str());
         any = PrintTextAt(context, s, MakeTextPosition(entry->startPage, 0), menu ? "menu" : "copyright") || any;
     }
+    if (!has)
+        std::fprintf(stderr, "%s: %s %s\n", kProgram,
+                     books.chosen.size() == 1 ? "the subbook has no" : "no chosen subbook has a",
+                     menu ? "menu" : "copyright notice");
     return any;
+}
+
+// "hits: N", and how many were shown when the limit cut the list.
+void PrintHitCount(const LookupCount& count, bool json, const std::string& word) {
+    if (json) {
+        std::string line = "{\"word\":" + JsonString(word) + ",\"hits\":" + std::to_string(count.found);
+        if (count.shown != count.found) line += ",\"shown\":" + std::to_string(count.shown);
+        line += "}\n";
+        std::fputs(line.c_str(), stdout);
+        return;
+    }
+    char line[64];
+    char* end = std::to_chars(line, line + 24, count.found).ptr;
+    if (count.shown != count.found) {
+        end = std::copy_n(" (", 2, end);
+        end = std::to_chars(end, end + 24, count.shown).ptr;
+        end = std::copy_n(" shown)", 7, end);
+    }
+    *end = 0;
+    std::fputs("hits: ", stdout);
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
 }
 
 int Run(int argc, char** argv) {
@@ -176,35 +222,51 @@ int Run(int argc, char** argv) {
     if (options.copyright) found = PrintSections(context, books, false) || found;
     if (!options.follow.empty()) {
         uint32_t position = 0;
-        if (!ParsePosition(options.follow, &position)) return Fail("--follow takes BLOCK:OFFSET, e.g. 12:340");
+        if (!ParsePosition(options.follow, &position, &error)) return Fail(error);
         if (!PrintTextAt(context, books.chosen.front(), position, "text"))
             return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()));
         found = true;
     }
-    for (const std::string& word : options.words) found = LookUpWord(context, word) > 0 || found;
+    if (!lookup) return found ? kExitFound : kExitNotFound;
+
+    bool offered = false;
+    for (const Subbook* s : books.chosen) offered = offered || SubbookOffers(*s, options.method);
+    if (!offered) {
+        std::fprintf(stderr, "%s: %s %s search (see --list)\n", kProgram,
+                     books.chosen.size() == 1 ? "the subbook has no" : "no chosen subbook has",
+                     CliMethodName(options.method));
+        return kExitNotFound;
+    }
+
+    // A word with a character the books cannot hold is told and not searched;
+    // the run then ends with status 2.
+    bool unsearchable = false;
+    auto lookUp = [&](const std::string& word) {
+        LookupCount count;
+        std::string problem;
+        if (!LookUpWord(context, word, &count, &problem)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+            unsearchable = true;
+        }
+        found = found || count.found > 0;
+        return count;
+    };
+    for (const std::string& word : options.words) lookUp(word);
     if (options.batch) {
         std::string line;
-        while (std::getline(std::cin, line)) {
+        while (std::getline(std::cin, line) && !std::ferror(stdout)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (!options.json) {
                 std::fputs("== ", stdout);
                 std::fputs(line.c_str(), stdout);
                 std::fputc('\n', stdout);
             }
-            size_t hits = line.empty() ? 0 : LookUpWord(context, line);
-            if (options.json) std::printf("{\"word\":%s,\"hits\":%zu}\n", JsonString(line).c_str(), hits);
-            else {
-                char digits[24];
-                auto end = std::to_chars(digits, digits + sizeof digits, hits).ptr;
-                *end = 0;
-                std::fputs("hits: ", stdout);
-                std::fputs(digits, stdout);
-                std::fputc('\n', stdout);
-            }
-            found = found || hits > 0;
+            const LookupCount count = line.empty() ? LookupCount() : lookUp(line);
+            PrintHitCount(count, options.json, line);
         }
     }
-    std::fflush(stdout);
+    if (unsearchable) return kExitError;
     return found ? kExitFound : kExitNotFound;
 }
 
@@ -220,7 +282,13 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     std::ios::sync_with_stdio(false);
     int status = Run(argc, argv);
-    std::fflush(stdout);
+    // Output that could not be written (a full disk, a closed pipe) fails the run.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::fprintf(stderr, "%s: cannot write the output: %s\n", kProgram,
+                     error ? std::strerror(error) : "write error");
+        status = kExitError;
+    }
     SetReporter(nullptr);
     SetSettingsBackend(nullptr);
     FreeBookList();

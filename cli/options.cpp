@@ -68,6 +68,12 @@ bool Apply(const LongOption& option, const std::string& value, CliOptions* o, st
 
 }  // namespace
 
+const char* CliMethodName(CliMethod method) {
+    for (const MethodName& m : kMethods)
+        if (m.method == method) return m.name;
+    return "";
+}
+
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* o, std::string* error) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
