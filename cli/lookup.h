@@ -24,9 +24,11 @@ struct LookupCount {
 
 // Searches one word (UTF-8) in the chosen subbooks and prints the hits. False
 // when the word cannot be searched (a character the books cannot hold); the
-// message that names it is in *problem.
+// message that names it is in *problem. `fault` gets the first fault of book
+// data the search met, and, when nothing was found, the index table fault of
+// a chosen subbook that could not be searched.
 bool LookUpWord(const LookupContext& context, const std::string& word, LookupCount* count,
-                std::string* problem);
+                std::string* problem, BookFault* fault = nullptr);
 
 // Prints the text at a position of a subbook (--follow, --menu, --copyright);
 // false when it cannot be read.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ constexpr const char* kVersion = "1.0.0";
 class StderrReporter : public Reporter {
 public:
     void ShowString(int id, void*) override {
+        // A lookup that cannot read a book tells its fault, naming the file.
+        if (id == kStrCannotRead) return;
         const char* text = id == kStrNoMemory      ? "out of memory"
-                           : id == kStrCannotRead  ? "a book file cannot be read"
                            : id == kStrSelectBook  ? "no subbook selected"
                                                    : nullptr;
         if (text) std::fprintf(stderr, "%s: %s\n", kProgram, text);
@@ -229,8 +231,14 @@ int Run(int argc, char** argv) {
     }
     if (!lookup) return found ? kExitFound : kExitNotFound;
 
+    // A subbook whose index table could not be read is searched all the same,
+    // so that its fault is told.
     bool offered = false;
-    for (const Subbook* s : books.chosen) offered = offered || SubbookOffers(*s, options.method);
+    for (const Subbook* s : books.chosen) {
+        const size_t number = size_t(SubbookNumber(books, s));
+        const bool damaged = number > 0 && number <= books.tableFaults.size() && books.tableFaults[number - 1];
+        offered = offered || damaged || SubbookOffers(*s, options.method);
+    }
     if (!offered) {
         std::fprintf(stderr, "%s: %s %s search (see --list)\n", kProgram,
                      books.chosen.size() == 1 ? "the subbook has no" : "no chosen subbook has",
@@ -238,16 +246,24 @@ int Run(int argc, char** argv) {
         return kExitNotFound;
     }
 
-    // A word with a character the books cannot hold is told and not searched;
-    // the run then ends with status 2.
-    bool unsearchable = false;
+    // A word with a character the books cannot hold is told and not
+    // searched; a fault of book data that left a lookup without an answer is
+    // told once. Either makes the run fail (status 2).
+    bool failed = false;
     auto lookUp = [&](const std::string& word) {
         LookupCount count;
         std::string problem;
-        if (!LookUpWord(context, word, &count, &problem)) {
+        BookFault fault;
+        if (!LookUpWord(context, word, &count, &problem, &fault)) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
-            unsearchable = true;
+            failed = true;
+        }
+        if (fault) {
+            // Memory that ran out has been told by the reporter.
+            if (fault.kind != FaultKind::kNoMemory && books.toldFaults.insert(ShownFault(fault)).second)
+                std::fprintf(stderr, "%s: %s\n", kProgram, ShownFault(fault).c_str());
+            if (count.found == 0) failed = true;
         }
         found = found || count.found > 0;
         return count;
@@ -266,7 +282,7 @@ int Run(int argc, char** argv) {
             PrintHitCount(count, options.json, line);
         }
     }
-    if (unsearchable) return kExitError;
+    if (failed) return kExitError;
     return found ? kExitFound : kExitNotFound;
 }
 
@@ -281,7 +297,14 @@ int main(int argc, char** argv) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     std::ios::sync_with_stdio(false);
-    int status = Run(argc, argv);
+    int status = kExitError;
+    try {
+        status = Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The core reports what it ran out of memory for; the tool's own
+        // buffers end the run here.
+        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+    }
     // Output that could not be written (a full disk, a closed pipe) fails the run.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int error = errno;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/report.h"
 #include "platform/sjis.h"
 #include "search/base_forms.h"
 
@@ -63,16 +64,22 @@ void CopyCodes(const std::vector<uint16_t>& codes, uint16_t* out, size_t capacit
 
 }  // namespace
 
-WordKeys MakeWordKeys(const char* word, bool withBaseForms) {
+WordKeys MakeWordKeys(const char* word, BookFault* fault) {
     // A request is a few kilobytes: one scratch record prepares every key.
     auto scratch = std::make_unique<SearchRequest>();
     scratch->SetWord(word);
     PrepareKey(*scratch);
     WordKeys keys;
     AddVariants(keys, *scratch);
-    if (!withBaseForms || keys.Word().keyClass != kKeyClassAlphabet) return keys;
+    if (keys.Word().keyClass != kKeyClassAlphabet) return keys;
     const std::string searched = keys.Word().word;
-    std::unique_ptr<BaseFormList> forms = BaseForms(searched.c_str());
+    bool outOfMemory = false;
+    std::unique_ptr<BaseFormList> forms = BaseForms(searched.c_str(), &outOfMemory);
+    if (outOfMemory) {  // the base forms give no hits, as an index would
+        ReportString(kStrNoMemory);
+        NoteFault(fault, FaultKind::kNoMemory);
+        return keys;
+    }
     if (!forms) return keys;
     for (const std::string& form : *forms) {
         if (form == searched) continue;
@@ -100,7 +107,7 @@ std::vector<WordKeys>& SearchKeys::Pieces() {
     // a tab or comma around it has not.
     if (pieces.size() > 1 || (pieces.size() == 1 && pieces[0] != word)) {
         pieces_.reserve(pieces.size());
-        for (const std::string& piece : pieces) pieces_.push_back(MakeWordKeys(piece.c_str()));
+        for (const std::string& piece : pieces) pieces_.push_back(MakeWordKeys(piece.c_str(), fault_));
     }
     return pieces_;
 }

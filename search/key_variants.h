@@ -37,9 +37,10 @@ struct WordKeys {
     const KeyVariant& Word() const { return keys.front(); }
 };
 
-// The keys of a word as it stands in `word` (trimmed like PrepareKey does);
-// `withBaseForms` false leaves the base forms out.
-WordKeys MakeWordKeys(const char* word, bool withBaseForms = true);
+// The keys of a word as it stands in `word` (trimmed like PrepareKey does).
+// When memory for the base forms runs out, string 2 is shown, the fault
+// noted in *fault and the word keeps only its own keys.
+WordKeys MakeWordKeys(const char* word, BookFault* fault);
 // The keys of the key already prepared in the request (word, wideCodes and
 // jisKey as they are), without base forms.
 WordKeys PreparedWordKeys(const SearchRequest& request);
@@ -47,7 +48,7 @@ WordKeys PreparedWordKeys(const SearchRequest& request);
 // The keys of a whole search.
 class SearchKeys {
 public:
-    explicit SearchKeys(const char* word) : whole_(MakeWordKeys(word)) {}
+    SearchKeys(const char* word, BookFault* fault) : fault_(fault), whole_(MakeWordKeys(word, fault)) {}
     WordKeys& Whole() { return whole_; }
     // The pieces of the word split at blanks, commas, tabs and newlines, each
     // with its own keys; made on first use. Empty when the split leaves the
@@ -55,6 +56,7 @@ public:
     std::vector<WordKeys>& Pieces();
 
 private:
+    BookFault* fault_;
     WordKeys whole_;
     bool piecesMade_ = false;
     std::vector<WordKeys> pieces_;

@@ -50,12 +50,19 @@ std::vector<const IndexEntry*> ChooseIndexes(const Subbook* subbook, IndexKind k
 HitListPtr SearchLoadedKey(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
                            int prefix, bool backward) {
     if (request.normalKey[0] == 0) return nullptr;
-    BookFile file = OpenTextFile(subbook);
+    if (entry->fault) {  // its pages are not all in the file: not searched
+        NoteFault(&request.fault, entry->fault);
+        return nullptr;
+    }
+    const std::string path = TextFilePath(subbook);
+    BookFile file = BookFile::Open(path);
     if (!file) {
         ReportString(kStrCannotRead);
+        NoteFault(&request.fault, FaultKind::kCannotOpen, path);
         return nullptr;
     }
     IndexPageReader reader(file, entry->startPage, entry->pageCount, subbook);
+    reader.ReportFaultsTo(&request.fault, path);
     const uint32_t leaf = DescendIndex(reader, request, entry->startPage);
     if (leaf == 0) return nullptr;
     HitListPtr hits = CollectLeafHits(reader, request, leaf, entry->indexId, prefix, backward);
@@ -127,32 +134,54 @@ HitListPtr SearchSubbookKeys(SearchRequest& request, Subbook* subbook, uint32_t 
     }
 }
 
+// Runs one step of a search; memory that runs out costs the step its hits.
+template <typename Step>
+HitListPtr Guarded(SearchRequest& request, Step step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        ReportString(kStrNoMemory);
+        NoteFault(&request.fault, FaultKind::kNoMemory);
+        return nullptr;
+    }
+}
+
 }  // namespace
 
+bool ReplacesNotFound(const BookFault& fault) {
+    return fault && fault.kind != FaultKind::kCannotOpen && fault.kind != FaultKind::kNoMemory;
+}
+
 HitListPtr SearchIndex(SearchRequest& request, Subbook* subbook, const IndexEntry* entry, int prefix) {
-    if (!subbook || !entry) return nullptr;
-    WordKeys keys = PreparedWordKeys(request);
-    return SearchStep(request, subbook, entry, prefix, false, keys);
+    return Guarded(request, [&]() -> HitListPtr {
+        if (!subbook || !entry) return nullptr;
+        WordKeys keys = PreparedWordKeys(request);
+        return SearchStep(request, subbook, entry, prefix, false, keys);
+    });
 }
 
 HitListPtr SearchBaseForms(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
                            int prefix) {
-    if (!subbook || !entry) return nullptr;
-    WordKeys keys = MakeWordKeys(request.word);
-    const KeyVariant word = keys.Word();
-    // The word's own keys come first; the base forms follow them.
-    const auto firstForm = std::find_if(keys.keys.begin(), keys.keys.end(),
-                                        [&](const KeyVariant& key) { return key.word != word.word; });
-    WordKeys forms;
-    forms.keys.assign(std::make_move_iterator(firstForm), std::make_move_iterator(keys.keys.end()));
-    HitListPtr hits = forms.keys.empty() ? nullptr : SearchStep(request, subbook, entry, prefix, false, forms);
-    RestoreWord(request, word);
-    return hits;
+    return Guarded(request, [&]() -> HitListPtr {
+        if (!subbook || !entry) return nullptr;
+        WordKeys keys = MakeWordKeys(request.word, &request.fault);
+        const KeyVariant word = keys.Word();
+        // The word's own keys come first; the base forms follow them.
+        const auto firstForm = std::find_if(keys.keys.begin(), keys.keys.end(),
+                                            [&](const KeyVariant& key) { return key.word != word.word; });
+        WordKeys forms;
+        forms.keys.assign(std::make_move_iterator(firstForm), std::make_move_iterator(keys.keys.end()));
+        HitListPtr hits = forms.keys.empty() ? nullptr : SearchStep(request, subbook, entry, prefix, false, forms);
+        RestoreWord(request, word);
+        return hits;
+    });
 }
 
 HitListPtr SearchSubbook(SearchRequest& request, Subbook* subbook, uint32_t method) {
-    WordKeys keys = MakeWordKeys(request.word);
-    return SearchSubbookKeys(request, subbook, method, keys);
+    return Guarded(request, [&] {
+        WordKeys keys = MakeWordKeys(request.word, &request.fault);
+        return SearchSubbookKeys(request, subbook, method, keys);
+    });
 }
 
 HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint32_t method, void* owner) {
@@ -165,7 +194,7 @@ HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint3
     HitListPtr result;
     const ScopedLookupCache lookup;
     try {
-        SearchKeys keys(request.word);
+        SearchKeys keys(request.word, &request.fault);
         WordKeys& whole = keys.Whole();
         for (int n = 0; n < selected; ++n) {
             Subbook* subbook = FindSubbookById(NthSelectedId(selection, n));
@@ -181,7 +210,9 @@ HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint3
         RestoreWord(request, whole.Word());
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory, owner);
+        NoteFault(&request.fault, FaultKind::kNoMemory);
         return nullptr;
     }
+    if (!result && ReplacesNotFound(request.fault)) ReportString(kStrCannotRead, owner);
     return result;
 }
