@@ -244,7 +244,9 @@ bool SearchWordToSjis(std::string_view utf8, std::string* out, std::string* prob
         char32_t cp = 0;
         const size_t len = DecodeUtf8(utf8, i, &cp);
         if (len == 0) {
-            *problem = "the byte " + CodePointName(uint8_t(utf8[i])).replace(0, 2, "0x") + " is not UTF-8";
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", unsigned(uint8_t(utf8[i])));
+            *problem = std::string("the byte ") + byte + " is not UTF-8";
             return false;
         }
         const std::string character(utf8.substr(i, len));
