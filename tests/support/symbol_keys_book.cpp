@@ -40,7 +40,7 @@ void AddSubbook(bookwriter::BookWriter& book, const char* title, const char* dir
     std::vector<uint32_t> offsets;
     for (const Word& word : Words()) {
         offsets.push_back(uint32_t(text.Size()));
-        text.BeginEntry(1, word.heading).Newline().NarrowAscii(true).Text(word.gloss).NarrowAscii(false).Newline();
+        text.BeginEntry(1, word.heading).NarrowAscii(true).Text(word.gloss).NarrowAscii(false).Newline();
     }
     const uint32_t block = subbook.honmon.AppendBlocks(text.bytes());
     const uint32_t blocks = uint32_t((text.Size() + kBlockBytes - 1) / kBlockBytes);
