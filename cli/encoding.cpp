@@ -151,7 +151,8 @@ const std::string& SjisOfCodePoint(char32_t cp) {
         }
         char buf[8];
         BOOL lost = FALSE;
-        int n = WideCharToMultiByte(kCodePage, 0, wide, w, buf, sizeof buf, nullptr, &lost);
+        // No best fit: a character without its own code is none (ß is not 's').
+        int n = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, w, buf, sizeof buf, nullptr, &lost);
         if (n > 0 && !lost) sjis.assign(buf, size_t(n));
 #else
         static iconv_t cd = iconv_open("CP932", "UTF-32LE");

@@ -240,10 +240,11 @@ int Run(int argc, char** argv) {
         offered = offered || damaged || SubbookOffers(*s, options.method);
     }
     if (!offered) {
+        // Told once; a batch still gets its blocks, each with no hits.
         std::fprintf(stderr, "%s: %s %s search (see --list)\n", kProgram,
                      books.chosen.size() == 1 ? "the subbook has no" : "no chosen subbook has",
                      CliMethodName(options.method));
-        return kExitNotFound;
+        if (!options.batch) return kExitNotFound;
     }
 
     // A word with a character the books cannot hold is told and not
@@ -252,6 +253,7 @@ int Run(int argc, char** argv) {
     bool failed = false;
     auto lookUp = [&](const std::string& word) {
         LookupCount count;
+        if (!offered) return count;
         std::string problem;
         BookFault fault;
         if (!LookUpWord(context, word, &count, &problem, &fault)) {
