@@ -6,6 +6,7 @@
 #include "cli/books.h"
 #include "cli/options.h"
 #include "cli/render.h"
+#include "platform/fault.h"
 
 // The line that ends each entry of plain -e output.
 constexpr char kEntrySeparator[] = "\f\n";
@@ -15,6 +16,9 @@ struct LookupContext {
     const CliBooks* books = nullptr;
     RenderOptions render;
     std::FILE* out = stdout;
+    // Keeps the first text of a book that could not be read (a damaged
+    // book: the tool says so and exits 2); null to ignore such faults.
+    BookFault* textFault = nullptr;
 };
 
 struct LookupCount {
@@ -31,7 +35,7 @@ bool LookUpWord(const LookupContext& context, const std::string& word, LookupCou
                 std::string* problem, BookFault* fault = nullptr);
 
 // Prints the text at a position of a subbook (--follow, --menu, --copyright);
-// false when it cannot be read.
+// false when it cannot be read (the fault kept in context.textFault).
 bool PrintTextAt(const LookupContext& context, Subbook* subbook, uint32_t textPosition, const char* what);
 
 // The subbook's number in the list (from 1).

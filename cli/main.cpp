@@ -171,6 +171,67 @@ void PrintHitCount(const LookupCount& count, bool json, const std::string& word)
     std::fputc('\n', stdout);
 }
 
+// The words of the command line and of standard input (batch), looked up and
+// printed; *found is set when one had hits. False when the run is to fail:
+// a word the books cannot hold, or a fault that left a lookup without an
+// answer.
+bool LookUpWords(const LookupContext& context, const CliOptions& options, CliBooks& books, bool* found) {
+    // A subbook whose index table could not be read is searched all the same,
+    // so that its fault is told.
+    bool offered = false;
+    for (const Subbook* s : books.chosen) {
+        const size_t number = size_t(SubbookNumber(books, s));
+        const bool damaged = number > 0 && number <= books.tableFaults.size() && books.tableFaults[number - 1];
+        offered = offered || damaged || SubbookOffers(*s, options.method);
+    }
+    if (!offered) {
+        // Told once; a batch still gets its blocks, each with no hits.
+        std::fprintf(stderr, "%s: %s %s search (see --list)\n", kProgram,
+                     books.chosen.size() == 1 ? "the subbook has no" : "no chosen subbook has",
+                     CliMethodName(options.method));
+        if (!options.batch) return true;
+    }
+
+    // A word with a character the books cannot hold is told and not
+    // searched; a fault of book data that left a lookup without an answer is
+    // told once. Either makes the run fail (status 2).
+    bool failed = false;
+    auto lookUp = [&](const std::string& word) {
+        LookupCount count;
+        if (!offered) return count;
+        std::string problem;
+        BookFault fault;
+        if (!LookUpWord(context, word, &count, &problem, &fault)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+            failed = true;
+        }
+        if (fault) {
+            // Memory that ran out has been told by the reporter.
+            if (fault.kind != FaultKind::kNoMemory && books.toldFaults.insert(ShownFault(fault)).second)
+                std::fprintf(stderr, "%s: %s\n", kProgram, ShownFault(fault).c_str());
+            if (count.found == 0) failed = true;
+        }
+        *found = *found || count.found > 0;
+        return count;
+    };
+    for (const std::string& word : options.words) lookUp(word);
+    if (options.batch) {
+        std::string line;
+        while (std::getline(std::cin, line) && !std::ferror(stdout)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!options.json) {
+                std::fputs("== ", stdout);
+                std::fputs(line.c_str(), stdout);
+                std::fputc('\n', stdout);
+            }
+            const LookupCount count = line.empty() ? LookupCount() : lookUp(line);
+            PrintHitCount(count, options.json, line);
+        }
+    }
+    return !failed;
+}
+
 int Run(int argc, char** argv) {
     CliOptions options;
     std::string error;
@@ -209,9 +270,11 @@ int Run(int argc, char** argv) {
     if (books.all.empty()) return kExitError;
     if (!ChooseSubbooks(options.subbooks, &books, &error)) return Fail(error);
 
+    BookFault textFault;
     LookupContext context;
     context.options = &options;
     context.books = &books;
+    context.textFault = &textFault;
     context.render.markup = options.markup;
     context.render.gaijiMap = options.gaijiMap.empty() ? nullptr : &gaijiMap;
 
@@ -225,68 +288,25 @@ int Run(int argc, char** argv) {
     if (!options.follow.empty()) {
         uint32_t position = 0;
         if (!ParsePosition(options.follow, &position, &error)) return Fail(error);
-        if (!PrintTextAt(context, books.chosen.front(), position, "text"))
-            return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()));
+        if (!PrintTextAt(context, books.chosen.front(), position, "text")) {
+            std::string why = textFault ? ": " + ShownFault(textFault) : std::string();
+            return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()) + why);
+        }
         found = true;
     }
-    if (!lookup) return found ? kExitFound : kExitNotFound;
-
-    // A subbook whose index table could not be read is searched all the same,
-    // so that its fault is told.
-    bool offered = false;
-    for (const Subbook* s : books.chosen) {
-        const size_t number = size_t(SubbookNumber(books, s));
-        const bool damaged = number > 0 && number <= books.tableFaults.size() && books.tableFaults[number - 1];
-        offered = offered || damaged || SubbookOffers(*s, options.method);
+    const bool looked = !lookup || LookUpWords(context, options, books, &found);
+    std::fflush(stdout);
+    // A text of the book that could not be read (a heading, an entry, a
+    // menu) makes the run a book error, whatever else was printed.
+    if (textFault) {
+        const std::string shown = ShownFault(textFault);
+        if (books.toldFaults.insert(shown).second) std::fprintf(stderr, "%s: %s\n", kProgram, shown.c_str());
+        return kExitError;
     }
-    if (!offered) {
-        // Told once; a batch still gets its blocks, each with no hits.
-        std::fprintf(stderr, "%s: %s %s search (see --list)\n", kProgram,
-                     books.chosen.size() == 1 ? "the subbook has no" : "no chosen subbook has",
-                     CliMethodName(options.method));
-        if (!options.batch) return kExitNotFound;
-    }
-
-    // A word with a character the books cannot hold is told and not
-    // searched; a fault of book data that left a lookup without an answer is
-    // told once. Either makes the run fail (status 2).
-    bool failed = false;
-    auto lookUp = [&](const std::string& word) {
-        LookupCount count;
-        if (!offered) return count;
-        std::string problem;
-        BookFault fault;
-        if (!LookUpWord(context, word, &count, &problem, &fault)) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
-            failed = true;
-        }
-        if (fault) {
-            // Memory that ran out has been told by the reporter.
-            if (fault.kind != FaultKind::kNoMemory && books.toldFaults.insert(ShownFault(fault)).second)
-                std::fprintf(stderr, "%s: %s\n", kProgram, ShownFault(fault).c_str());
-            if (count.found == 0) failed = true;
-        }
-        found = found || count.found > 0;
-        return count;
-    };
-    for (const std::string& word : options.words) lookUp(word);
-    if (options.batch) {
-        std::string line;
-        while (std::getline(std::cin, line) && !std::ferror(stdout)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!options.json) {
-                std::fputs("== ", stdout);
-                std::fputs(line.c_str(), stdout);
-                std::fputc('\n', stdout);
-            }
-            const LookupCount count = line.empty() ? LookupCount() : lookUp(line);
-            PrintHitCount(count, options.json, line);
-        }
-    }
-    if (failed) return kExitError;
+    if (!looked) return kExitError;
     return found ? kExitFound : kExitNotFound;
 }
+
 
 }  // namespace
 
