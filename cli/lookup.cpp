@@ -193,7 +193,8 @@ bool LookUpWord(const LookupContext& c, const std::string& word, LookupCount* co
         size_t end = start + 1;
         while (end < n && end - start < kHeadingsPerRead && (*hits)[end].subbook == (*hits)[start].subbook) ++end;
         // Unreadable headings fall back to the index's; the fault is kept.
-        DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start), c.textFault);
+        // The whole heading: the list's 24 characters would cut it without a mark.
+        DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start), c.textFault, kWholeHeading);
         for (size_t i = start; i < end; ++i) {
             const DecodedText* decoded = headings ? &headings[i - start] : nullptr;
             PrintHit(c, word, (*hits)[i], decoded);

@@ -42,8 +42,8 @@ unsigned TagBits(const ItemAttributes& a) {
     unsigned bits = 0;
     uint32_t size = a.charFormat & kFormatSizeMask;
     if (a.charFormat & kFormatEmphasis) bits |= 1;
-    if (size == kSizeSubscript) bits |= 2;
-    if (size == kSizeSuperscript) bits |= 4;
+    if (size == kSizeSubscript || (a.charFormat & kFormatInSubscript)) bits |= 2;
+    if (size == kSizeSuperscript || (a.charFormat & kFormatInSuperscript)) bits |= 4;
     if (a.charFormat & kFormatItalic) bits |= 8;
     if (a.charFormat & kFormatDecorated) bits |= 16;
     return bits;

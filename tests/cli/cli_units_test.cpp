@@ -215,11 +215,12 @@ TEST(CliRender, ClosesTagsBeforeLineBreaksAndWritesTheNarrowOpeningQuoteAsABackq
         .Single(kItemNewline)
         .Chars("\x82\x61", kFormatEmphasis)                // the emphasis goes on on the next line
         .Chars("\x81\x65\x82\x62\x81\x66", kSizeNarrow)  // ‘Ｃ’ narrow: `C'
+        .Chars("\x82\x51", kSizeNarrow | kFormatInSubscript)  // ２ narrow inside a subscript
         .Single(kItemNewline)
         .Single(kItemNewline);
     RenderOptions options;
     options.markup = true;
-    EXPECT_EQ(RenderText(b.Done(), options), "<em>\xEF\xBC\xA1</em>\n<em>\xEF\xBC\xA2</em>`C'");
+    EXPECT_EQ(RenderText(b.Done(), options), "<em>\xEF\xBC\xA1</em>\n<em>\xEF\xBC\xA2</em>`C'<sub>2</sub>");
 }
 
 TEST(CliRender, FormatsPositionsAndJson) {

@@ -91,6 +91,8 @@ heads=$("$cli" -d "$F" -b 1 -m forward は | wc -l)
 feeds=$(grep -c $'^\f$' "$work/entries")
 [ "$heads" -gt 1 ] && [ "$heads" = "$feeds" ] && { echo "ok   one form-feed line per entry ($feeds)"; pass=$((pass+1)); } ||
   { echo "FAIL form-feed lines: $feeds for $heads entries"; fail=$((fail+1)); }
+check "half-width text keeps its subscript and superscript tags" 0 'H<sub>2</sub>O、x<sup>2</sup>。' "$cli" -d "$F" --markup -e しょしき
+check "headings are printed whole" 0 '^1\tスリーディー・プロジェクション・マッピング【３Ｄプロジェクションマッピング】\n' "$cli" -d "$E" -m exact ３Ｄプロジェクションマッピング
 check "the narrow opening quote of GCIDE is a backquote" 0 "Gr\\. 'a\`bax" "$cli" -d "$G" -e abacus
 # A copy of the features book under the names of an ISO 9660 disc.
 mkdir -p "$work/iso"
