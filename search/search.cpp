@@ -46,9 +46,10 @@ std::vector<const IndexEntry*> ChooseIndexes(const Subbook* subbook, IndexKind k
 
 // One index searched with the key loaded into the request (see
 // LoadKeyVariant); for a backward index the headings are shown in reading
-// order.
+// order. *unopened is set when the text file does not open (string 40098
+// has been shown): the index's other keys are not tried then.
 HitListPtr SearchLoadedKey(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
-                           int prefix, bool backward) {
+                           int prefix, bool backward, bool* unopened) {
     if (request.normalKey[0] == 0) return nullptr;
     if (entry->fault) {  // its pages are not all in the file: not searched
         NoteFault(&request.fault, entry->fault);
@@ -59,6 +60,7 @@ HitListPtr SearchLoadedKey(SearchRequest& request, Subbook* subbook, const Index
     if (!file) {
         ReportString(kStrCannotRead);
         NoteFault(&request.fault, FaultKind::kCannotOpen, path);
+        *unopened = true;
         return nullptr;
     }
     IndexPageReader reader(file, entry->startPage, entry->pageCount, subbook);
@@ -87,8 +89,9 @@ HitListPtr SearchStep(SearchRequest& request, Subbook* subbook, const IndexEntry
         LoadKeyVariant(request, key, subbook->indexTable, entry, backward);
         if (previous && SameNormalisedKey(*previous, key)) continue;
         previous = &key;
-        hits = SearchLoadedKey(request, subbook, entry, prefix, backward);
-        if (hits) break;
+        bool unopened = false;
+        hits = SearchLoadedKey(request, subbook, entry, prefix, backward, &unopened);
+        if (hits || unopened) break;
     }
     RestoreWord(request, keys.Word());
     return hits;

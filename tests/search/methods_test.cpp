@@ -158,6 +158,10 @@ TEST_F(MethodsTest, NoSelectionAndUnreadableTextFilesAreReported) {
     memory.RemoveFile("B:\\ONE\\DATA\\HONMON");
     EXPECT_EQ(SearchRows("apple", kMethodExact, All(subbooks)), (std::vector<Row>{{"apple", 10, 1}}));
     EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead});
+    // One message for the index, however many keys of the word were left to try.
+    reports.ids.clear();
+    EXPECT_TRUE(SearchRows("Mr.", kMethodExact, Only(subbooks[0])).empty());
+    EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead});
     EXPECT_EQ(request.fault.kind, FaultKind::kCannotOpen);
     EXPECT_EQ(request.fault.file, "B:\\ONE\\data\\honmon");
     // Told where it happened: the caller's "not found" stays.
