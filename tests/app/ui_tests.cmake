@@ -5,15 +5,15 @@ set_target_properties(tavolin_menu_probe PROPERTIES PREFIX "")
 target_link_libraries(tavolin_menu_probe PRIVATE tavolin_options user32)
 target_link_options(tavolin_menu_probe PRIVATE -Wl,--kill-at)
 
-add_executable(tavolin_ui_driver ui/ui_driver.cpp ui/ui_support.cpp)
-target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options user32 gdi32 advapi32)
+add_executable(tavolin_ui_driver ui/ui_driver.cpp ui/ui_support.cpp ../support/symbol_keys_book.cpp)
+target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options tv_bookwriter tv_platform user32 gdi32 advapi32)
 target_link_options(tavolin_ui_driver PRIVATE -municode)
 add_dependencies(tavolin_ui_driver tavolin_menu_probe tavolin)
 
 foreach(case no_books single_instance one_hit many_hits multiple_books methods new_window
              back_forward pages page_without_text serial_view cascade_tile search_limit keyword_history
              registry_at_exit menus typing reference update_books selection drive_dialog odd_settings windows98
-             compressed_book)
+             compressed_book symbol_keys)
   tavolin_ui_test(app.ui.${case}
     COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> ${case}
     TIMEOUT 90)
