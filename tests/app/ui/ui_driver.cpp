@@ -16,10 +16,140 @@
 #include <vector>
 
 #include "resources/resource.h"
+#include "tests/app/ui/menu_probe.h"
+#include "tests/support/symbol_keys_book.h"
 
 using namespace ui;
 
 namespace {
+
+// ---- Settings ------------------------------------------------------------------------
+
+bool GetDword(const wchar_t* name, DWORD* value) {
+    DWORD size = sizeof *value;
+    return ::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, value, &size) ==
+           ERROR_SUCCESS;
+}
+
+std::wstring GetString(const wchar_t* name) {
+    wchar_t buffer[2048] = {};
+    DWORD size = sizeof buffer;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
+        return L"<absent>";
+    }
+    return buffer;
+}
+
+std::vector<BYTE> GetBinary(const wchar_t* name) {
+    BYTE buffer[4096];
+    DWORD size = sizeof buffer;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_BINARY, nullptr, buffer, &size) != ERROR_SUCCESS) {
+        return {};
+    }
+    return std::vector<BYTE>(buffer, buffer + size);
+}
+
+// ---- Windows of the viewer -------------------------------------------------------------
+
+HWND Child(HWND frame, const wchar_t* className) { return ::FindWindowExW(frame, nullptr, className, nullptr); }
+HWND List(HWND frame) { return Child(frame, L"ListBox"); }
+HWND Combo(HWND frame) { return Child(frame, L"ComboBox"); }
+HWND Toolbar(HWND frame) { return Child(frame, L"ToolbarWindow32"); }
+
+int Rows(HWND frame) {
+    HWND list = List(frame);
+    if (!list || !::IsWindowVisible(list)) return 0;
+    return int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+}
+
+ProbeReply AskProbe(HWND frame, WPARAM question);
+
+// A row's text as the list answers it inside the viewer.
+std::wstring Row(HWND frame, int i);
+
+// A message box of the viewer: its text, answered with OK.
+
+// ---- Menu probe ----------------------------------------------------------------------
+
+struct ProbeQuestion {
+    HWND frame;
+    WPARAM id;
+    ProbeReply reply;
+    bool answered;
+};
+
+LRESULT CALLBACK ReplyProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_COPYDATA) {
+        auto* data = reinterpret_cast<COPYDATASTRUCT*>(lp);
+        auto* q = reinterpret_cast<ProbeQuestion*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
+        if (q && data->dwData == kProbeReplyTag && data->cbData == sizeof(ProbeReply)) {
+            q->reply = *static_cast<ProbeReply*>(data->lpData);
+            q->answered = true;
+        }
+        return TRUE;
+    }
+    return ::DefWindowProcW(w, message, wp, lp);
+}
+
+DWORD WINAPI ProbeThread(void* parameter) {
+    auto* q = static_cast<ProbeQuestion*>(parameter);
+    static const UINT ask = ::RegisterWindowMessageW(kProbeMessageName);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ReplyProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TavolinUiProbeReply";
+    ::RegisterClassW(&wc);
+    HWND reply = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                   nullptr);
+    ::SetWindowLongPtrW(reply, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(q));
+    HMODULE probe = ::LoadLibraryW(L"tavolin_menu_probe.dll");
+    auto proc = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMsg"))) : nullptr;
+    DWORD thread = ::GetWindowThreadProcessId(q->frame, nullptr);
+    HHOOK hook = proc ? ::SetWindowsHookExW(WH_GETMESSAGE, proc, probe, thread) : nullptr;
+    if (hook) {
+        ::PostMessageW(q->frame, ask, q->id, reinterpret_cast<LPARAM>(reply));
+        const DWORD start = ::GetTickCount();
+        MSG m;
+        while (!q->answered && ::GetTickCount() - start < 4000) {
+            while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+            ::Sleep(10);
+        }
+        ::UnhookWindowsHookEx(hook);
+    }
+    ::DestroyWindow(reply);
+    return 0;
+}
+
+// The menu item's state (MF_GRAYED, MF_CHECKED) and text; state 0xFFFFFFFF
+// when there is no such item or the probe did not answer.
+ProbeReply MenuItem(HWND frame, UINT id, bool systemMenu = false) {
+    return AskProbe(frame, id | (systemMenu ? kSystemMenuFlag : 0));
+}
+
+ProbeReply AskProbe(HWND frame, WPARAM question) {
+    ProbeQuestion q = {frame, question, {0, 0xFFFFFFFFu, {}}, false};
+    HANDLE thread = ::CreateThread(nullptr, 0, ProbeThread, &q, 0, nullptr);
+    ::WaitForSingleObject(thread, 8000);
+    ::CloseHandle(thread);
+    if (!q.answered) q.reply.state = 0xFFFFFFFFu;
+    return q.reply;
+}
+
+std::wstring Row(HWND frame, int i) {
+    ProbeReply reply = AskProbe(frame, kRowTextFlag | WPARAM(i));
+    return reply.state == 0xFFFFFFFFu ? L"<no answer>" : std::wstring(reply.text);
+}
+
+bool Grayed(HWND frame, UINT id) { return (MenuItem(frame, id).state & (MF_GRAYED | MF_DISABLED)) != 0; }
+bool Checked(HWND frame, UINT id) {
+    UINT s = MenuItem(frame, id).state;
+    return s != 0xFFFFFFFFu && (s & MF_CHECKED) != 0;
+}
+
+// ---- Screenshots ------------------------------------------------------------------------
+
+// ---- The viewer process -------------------------------------------------------------------
+
 
 const std::wstring kFeaturesTitle = L"機能見本辞典（テスト用）";
 const std::wstring kExtraTitle = L"第二副本（検索の重複用）";
@@ -618,9 +748,11 @@ void MenusAndToolbar() {
             "and the multiple selection item");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_RBUTTON_SEARCH, true).text), std::wstring(L"右ﾏｳｽﾎﾞﾀﾝ検索(&M)"),
             "system menu item");
-    for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT,
-                       IDM_CUSTOMIZE_TOOLBAR, IDM_MENU, IDM_COPYRIGHT, IDM_ABOUT, IDM_HELP}) {
+    for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_MENU, IDM_COPYRIGHT}) {
         Check(Grayed(v.frame, later), "grayed until its window exists: " + std::to_string(later));
+    }
+    for (UINT dialog : {IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP}) {
+        Check(!Grayed(v.frame, dialog), "its dialog exists: enabled: " + std::to_string(dialog));
     }
     Check(Grayed(v.frame, IDM_SHOW_LIST) && Grayed(v.frame, IDM_SELECT_ALL), "list and select-all need content");
     HWND toolbar = Toolbar(v.frame);
@@ -843,7 +975,7 @@ void SampleBook() {
     Check(WaitUntil([&] { return Rows(v.frame) >= 2; }), "forward search in the second subbook lists several entries");
     ProbeReply multi = MenuItem(v.frame, IDM_FUKU_SRCH1);
     CheckEq(std::wstring(multi.text), std::wstring(L"複合検索(&1)"), "the second subbook's multi search in the menu");
-    Check(multi.state != 0xFFFFFFFFu && (multi.state & MF_GRAYED), "grayed until its dialog exists");
+    Check(multi.state != 0xFFFFFFFFu && !(multi.state & MF_GRAYED), "enabled");
     Check(MenuItem(v.frame, IDM_FUKU_SRCH2).state == 0xFFFFFFFFu, "one item for its one multi search");
     Shot(L"list");
     Command(v.frame, IDM_MULTI_BOOK);
@@ -894,6 +1026,10 @@ void DriveDialogAtStart() {
           "closing the dialog goes on with discovery");
     CheckEq(GetString(L"test_drives"), BookDir(L"features"), "the list edit was not saved");
     v.frame = frame;
+}
+
+void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_BINARY, bytes.data(), DWORD(bytes.size()));
 }
 
 void OddSettings() {
@@ -973,6 +1109,69 @@ void CompressedBook() {
     Shot(L"list-and-entry");
 }
 
+// Keys with symbols and small Greek, in a crafted book that stores them as
+// written and one that stores standard keys, and in the full EDICT when the
+// test set-up built it.
+std::wstring Wide(const std::string& sjis) {
+    const int n = ::MultiByteToWideChar(932, 0, sjis.c_str(), int(sjis.size()), nullptr, 0);
+    std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0) ::MultiByteToWideChar(932, 0, sjis.c_str(), int(sjis.size()), wide.data(), n);
+    return wide;
+}
+
+void SymbolKeys() {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string crafted = std::string(temp) + "symbolkeys\\";
+    Check(symbolkeys::Book().WriteToDirectory(crafted), "the crafted book is written");
+    std::vector<std::wstring> books = {Wide(crafted)};
+    std::wstring edict = EnvPath(L"TAVOLIN_FULL_BOOKS");
+    if (!edict.empty()) {
+        if (edict.back() != L'\\') edict += L'\\';
+        edict += L"edict\\";
+        if (::GetFileAttributesW((edict + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) edict.clear();
+    }
+    if (!edict.empty()) books.push_back(edict);
+    UseBooks(books);
+    const std::wstring typedTitle = Wide(symbolkeys::kTypedTitle), standardTitle = Wide(symbolkeys::kStandardTitle);
+    SetString(L"書籍", typedTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    // Keys stored as written: the entry of the key typed, alone.
+    Search(v.frame, L"α線");
+    Check(WaitEntry(v.frame, L"アルファせん【α線】"), "alpha ray: its own entry");
+    Check(List(v.frame) == nullptr, "alpha ray: one hit");
+    Shot(L"alpha-ray");
+    Search(v.frame, L"一〇〇");
+    Check(WaitEntry(v.frame, L"ひゃく【一〇〇】"), "one hundred: hyaku, not ichi");
+    Check(List(v.frame) == nullptr, "one hundred: one hit");
+    Shot(L"hundred");
+    Search(v.frame, L"α");
+    Check(WaitEntry(v.frame, L"アルファ【α】") && List(v.frame) == nullptr, "small alpha: its own entry only");
+    // Standard keys: the same words found through them.
+    Command(v.frame, IDM_BOOK2);
+    Check(WaitUntil([&] { return Checked(v.frame, IDM_BOOK2); }), "the subbook with standard keys");
+    Search(v.frame, L"α線");
+    Check(WaitEntry(v.frame, L"アルファせん【α線】"), "alpha ray through the standard key");
+    Search(v.frame, L"一〇〇");
+    Check(WaitRows(v.frame, 2), "one hundred through the standard key (ichi): both entries");
+    Shot(L"standard-keys");
+    if (edict.empty()) {
+        std::printf("the full EDICT is not built (TAVOLIN_FULL_BOOKS): its searches are left out\n");
+        return;
+    }
+    Command(v.frame, IDM_BOOK3);
+    Check(WaitUntil([&] { return Checked(v.frame, IDM_BOOK3); }), "the full EDICT");
+    Search(v.frame, L"α線");
+    Check(WaitEntry(v.frame, L"alpha ray"), "EDICT alpha ray: its entry");
+    Check(Contains(Entry(v.frame), L"アルファせん【α線】"), "EDICT alpha ray: its heading");
+    Shot(L"edict-alpha-ray");
+    Search(v.frame, L"一〇〇");
+    Check(WaitEntry(v.frame, L"hundred"), "EDICT one hundred: its entry");
+    Check(Contains(Entry(v.frame), L"ひゃく【一〇〇】"), "EDICT one hundred: its heading");
+    Shot(L"edict-hundred");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -1003,6 +1202,7 @@ const NamedCase kCases[] = {
     {L"windows98", Windows98},
     {L"sample_book", SampleBook},
     {L"compressed_book", CompressedBook},
+    {L"symbol_keys", SymbolKeys},
 };
 
 }  // namespace

@@ -71,6 +71,37 @@ void SetString(const wchar_t* name, const std::wstring& value) {
     ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_SZ, value.c_str(), DWORD((value.size() + 1) * 2));
 }
 
+void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_BINARY, bytes.data(), DWORD(bytes.size()));
+}
+
+bool GetDword(const wchar_t* name, DWORD* value) {
+    DWORD size = sizeof *value;
+    return ::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, value, &size) ==
+           ERROR_SUCCESS;
+}
+
+std::wstring GetString(const wchar_t* name) {
+    std::vector<wchar_t> buffer(8192, L'\0');
+    DWORD size = DWORD(buffer.size() * sizeof(wchar_t));
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &size) !=
+        ERROR_SUCCESS) {
+        return L"<absent>";
+    }
+    return buffer.data();
+}
+
+std::vector<BYTE> GetBinary(const wchar_t* name) {
+    std::vector<BYTE> buffer(8192);
+    DWORD size = DWORD(buffer.size());
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_BINARY, nullptr, buffer.data(), &size) !=
+        ERROR_SUCCESS) {
+        return {};
+    }
+    buffer.resize(size);
+    return buffer;
+}
+
 void UseBooks(const std::vector<std::wstring>& dirs) {
     std::wstring list;
     for (const std::wstring& d : dirs) list += (list.empty() ? L"" : L",") + d;
@@ -92,6 +123,15 @@ bool Contains(const std::wstring& text, const std::wstring& part) { return text.
 HWND Pane(HWND frame) { return ::FindWindowExW(frame, nullptr, L"ZUBRIDP_CLASS", nullptr); }
 HWND Edit(HWND frame) {
     return ::FindWindowExW(::FindWindowExW(frame, nullptr, L"ComboBox", nullptr), nullptr, L"Edit", nullptr);
+}
+
+HWND Toolbar(HWND frame) { return ::FindWindowExW(frame, nullptr, L"ToolbarWindow32", nullptr); }
+HWND List(HWND frame) { return ::FindWindowExW(frame, nullptr, L"ListBox", nullptr); }
+
+int Rows(HWND frame) {
+    HWND list = List(frame);
+    if (!list || !::IsWindowVisible(list)) return 0;
+    return int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
 }
 
 std::wstring Entry(HWND frame) {
@@ -231,62 +271,8 @@ void FontMetrics(int* lineHeight, int* charWidth) {
     *charWidth = full.cx > 0 && full.cx < metrics.tmMaxCharWidth ? full.cx : metrics.tmMaxCharWidth;
 }
 
-// ---- Settings ------------------------------------------------------------------------
-
-bool GetDword(const wchar_t* name, DWORD* value) {
-    DWORD size = sizeof *value;
-    return ::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, value, &size) ==
-           ERROR_SUCCESS;
-}
-
-std::wstring GetString(const wchar_t* name) {
-    wchar_t buffer[2048] = {};
-    DWORD size = sizeof buffer;
-    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
-        return L"<absent>";
-    }
-    return buffer;
-}
-
-std::vector<BYTE> GetBinary(const wchar_t* name) {
-    BYTE buffer[4096];
-    DWORD size = sizeof buffer;
-    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_BINARY, nullptr, buffer, &size) != ERROR_SUCCESS) {
-        return {};
-    }
-    return std::vector<BYTE>(buffer, buffer + size);
-}
-
-void UseFeatures() { UseBooks({BookDir(L"features")}); }
-
-void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes) {
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_BINARY, bytes.data(), DWORD(bytes.size()));
-}
-
-// ---- Windows of the viewer -------------------------------------------------------------
-
-std::vector<HWND> Frames() {
-    std::vector<HWND> frames;
-    for (HWND w = ::FindWindowExW(nullptr, nullptr, L"ZODIZER_AZIVU", nullptr); w;
-         w = ::FindWindowExW(nullptr, w, L"ZODIZER_AZIVU", nullptr)) {
-        frames.push_back(w);
-    }
-    return frames;
-}
-
-HWND Child(HWND frame, const wchar_t* className) { return ::FindWindowExW(frame, nullptr, className, nullptr); }
-HWND List(HWND frame) { return Child(frame, L"ListBox"); }
-HWND Combo(HWND frame) { return Child(frame, L"ComboBox"); }
-HWND Toolbar(HWND frame) { return Child(frame, L"ToolbarWindow32"); }
-
-int Rows(HWND frame) {
-    HWND list = List(frame);
-    if (!list || !::IsWindowVisible(list)) return 0;
-    return int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-}
-
-// ---- Menu probe ----------------------------------------------------------------------
-
+// The menu probe: a thread of its own hooks the viewer's thread with the
+// probe DLL, asks, and waits for the WM_COPYDATA answer.
 namespace {
 
 struct ProbeQuestion {
@@ -321,7 +307,8 @@ DWORD WINAPI ProbeThread(void* parameter) {
                                    nullptr);
     ::SetWindowLongPtrW(reply, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(q));
     HMODULE probe = ::LoadLibraryW(L"tavolin_menu_probe.dll");
-    auto proc = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMsg"))) : nullptr;
+    auto proc = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMsg")))
+                      : nullptr;
     DWORD thread = ::GetWindowThreadProcessId(q->frame, nullptr);
     HHOOK hook = proc ? ::SetWindowsHookExW(WH_GETMESSAGE, proc, probe, thread) : nullptr;
     if (hook) {
@@ -340,33 +327,37 @@ DWORD WINAPI ProbeThread(void* parameter) {
 
 }  // namespace
 
-ProbeReply MenuItem(HWND frame, UINT id, bool systemMenu) {
-    return AskProbe(frame, id | (systemMenu ? kSystemMenuFlag : 0));
-}
-
-ProbeReply AskProbe(HWND frame, WPARAM question) {
-    ProbeQuestion q = {frame, question, {0, 0xFFFFFFFFu, {}}, false};
+ProbeAnswer MenuItem(HWND frame, UINT id, bool systemMenu) {
+    ProbeQuestion q = {frame, id | (systemMenu ? kSystemMenuFlag : 0), {0, 0xFFFFFFFFu, {}}, false};
     HANDLE thread = ::CreateThread(nullptr, 0, ProbeThread, &q, 0, nullptr);
     ::WaitForSingleObject(thread, 8000);
     ::CloseHandle(thread);
-    if (!q.answered) q.reply.state = 0xFFFFFFFFu;
-    return q.reply;
-}
-
-std::wstring Row(HWND frame, int i) {
-    ProbeReply reply = AskProbe(frame, kRowTextFlag | WPARAM(i));
-    return reply.state == 0xFFFFFFFFu ? L"<no answer>" : std::wstring(reply.text);
+    if (!q.answered) return {0xFFFFFFFFu, std::wstring()};
+    return {q.reply.state, q.reply.text};
 }
 
 bool Grayed(HWND frame, UINT id) { return (MenuItem(frame, id).state & (MF_GRAYED | MF_DISABLED)) != 0; }
+
 bool Checked(HWND frame, UINT id) {
-    UINT s = MenuItem(frame, id).state;
-    return s != 0xFFFFFFFFu && (s & MF_CHECKED) != 0;
+    const UINT state = MenuItem(frame, id).state;
+    return state != 0xFFFFFFFFu && (state & MF_CHECKED) != 0;
+}
+
+void UseFeatures() { UseBooks({BookDir(L"features")}); }
+
+std::vector<HWND> Frames() {
+    std::vector<HWND> frames;
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, L"ZODIZER_AZIVU", nullptr); w;
+         w = ::FindWindowExW(nullptr, w, L"ZODIZER_AZIVU", nullptr)) {
+        frames.push_back(w);
+    }
+    return frames;
 }
 
 bool WaitRows(HWND frame, int n) {
     return WaitUntil([&] { return Rows(frame) == n; });
 }
+
 bool WaitTitle(HWND frame, const std::wstring& part) {
     return WaitUntil([&] { return Contains(Text(frame), part); });
 }

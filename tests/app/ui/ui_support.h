@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/ui/menu_probe.h"
-
 namespace ui {
 
 // ---- Reporting ----
@@ -33,27 +31,25 @@ std::wstring BookDir(const wchar_t* name);  // a prebuilt shared book, with a tr
 constexpr wchar_t kSettingsKey[] = L"Software\\Orvo\\Zubri";  // under HKEY_CURRENT_USER
 void SetDword(const wchar_t* name, DWORD value);
 void SetString(const wchar_t* name, const std::wstring& value);
-// Discovery of these book directories only, no drive scan.
-void UseBooks(const std::vector<std::wstring>& dirs);
-void UseFeatures();  // the shared features book alone
 void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes);
 bool GetDword(const wchar_t* name, DWORD* value);
 std::wstring GetString(const wchar_t* name);       // "<absent>" when missing
 std::vector<BYTE> GetBinary(const wchar_t* name);  // empty when missing
+// Discovery of these book directories only, no drive scan.
+void UseBooks(const std::vector<std::wstring>& dirs);
+void UseFeatures();  // the shared features book alone
 
 // ---- Windows ----
 std::wstring Text(HWND w);
 std::vector<HWND> Frames();  // every frame, top of the z-order first
-HWND Child(HWND frame, const wchar_t* className);
-HWND List(HWND frame);
-HWND Combo(HWND frame);
-HWND Toolbar(HWND frame);
-int Rows(HWND frame);  // rows of the shown result list, 0 without one
-bool WaitRows(HWND frame, int n);
 bool WaitTitle(HWND frame, const std::wstring& part);
 bool Contains(const std::wstring& text, const std::wstring& part);
 HWND Pane(HWND frame);
 HWND Edit(HWND frame);
+HWND Toolbar(HWND frame);
+HWND List(HWND frame);  // the result list
+int Rows(HWND frame);   // rows of the shown result list, 0 without one
+bool WaitRows(HWND frame, int n);
 std::wstring Entry(HWND frame);
 void Command(HWND window, UINT id);
 // Types the word into the search box and runs the search command.
@@ -67,13 +63,14 @@ std::wstring BoxText(HWND box);
 // Waits for a message box, answers it with OK and returns its text.
 std::wstring AnswerBox(DWORD timeout = 5000);
 
-// ---- The menu probe (tavolin_menu_probe.dll, hooked into the viewer) ----
+// ---- The menu probe (tavolin_menu_probe.dll, injected into the viewer) ----
 // The menu item's state (MF_GRAYED, MF_CHECKED) and text; state 0xFFFFFFFF
 // when there is no such item or the probe did not answer.
-ProbeReply MenuItem(HWND frame, UINT id, bool systemMenu = false);
-ProbeReply AskProbe(HWND frame, WPARAM question);
-// A row's text as the list answers it inside the viewer.
-std::wstring Row(HWND frame, int i);
+struct ProbeAnswer {
+    UINT state;
+    std::wstring text;
+};
+ProbeAnswer MenuItem(HWND frame, UINT id, bool systemMenu = false);
 bool Grayed(HWND frame, UINT id);
 bool Checked(HWND frame, UINT id);
 
