@@ -815,7 +815,7 @@ void HelpMissing() {
     const std::wstring folder = Env(L"TAVOLIN_BUILD") + L"\\ui-shots\\without-help\\";
     ::CreateDirectoryW((Env(L"TAVOLIN_BUILD") + L"\\ui-shots").c_str(), nullptr);
     ::CreateDirectoryW(folder.c_str(), nullptr);
-    for (const wchar_t* name : {L"tavolin.exe", L"wordflex.dll"}) {
+    for (const wchar_t* name : {L"tavolin.exe", L"wordflex.dll", L"pointerwatch.dll"}) {
         ::CopyFileW((Folder(viewerPath) + name).c_str(), (folder + name).c_str(), FALSE);
     }
     Viewer v;
