@@ -34,6 +34,7 @@ void LoadAllSubbooks() {
     for (Subbook* subbook = FirstSubbook(); subbook; subbook = subbook->next) {
         LoadIndexTable(subbook);  // a subbook whose information cannot be read stays listed
         LoadGaijiFonts(subbook);
+        LoadGaijiMap(subbook);
     }
 }
 
