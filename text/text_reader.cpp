@@ -979,3 +979,11 @@ void ReleaseDecodedText(DecodedText* text) {
         // storage goes out of scope here and frees the whole array
     }
 }
+
+DecodedText* NewDecodedText() {
+    try {
+        return NewTextArray(1);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

@@ -53,7 +53,7 @@ OwnedHitList SingleHitList(const SearchHit& from, uint32_t position) {
     hit.textPosition = position;
     hit.headingPosition = 0;
     // Not remembered, no own heading: the copy starts a life of its own.
-    hit.flags = uint8_t((from.flags & ~(kHitRemembered | kHitShowsHeading)) | kHitLast);
+    hit.flags = uint8_t((from.flags & ~(kHitRemembered | kHitShowsHeading | kHitOwnText)) | kHitLast);
     hit.count = 1;
     try {
         list->hits.push_back(std::move(hit));
