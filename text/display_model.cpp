@@ -108,6 +108,20 @@ const TextMeasure& DefaultTextMeasure() {
     return measure;
 }
 
+int RowItemAdvance(const DisplayItem& item, int charWidth) {
+    const bool full = !item.IsSingleByte() && (item.attributes.charFormat & kFormatSizeMask) == kSizeNormal;
+    return full ? charWidth : charWidth / 2;
+}
+
+int RowHeadingWidth(const SearchHit& hit, int charWidth) {
+    if (!hit.decoded) return int(hit.heading.size()) * (charWidth / 2);
+    int width = 0;
+    for (const DisplayItem& item : hit.decoded->items) width += RowItemAdvance(item, charWidth);
+    return width;
+}
+
+int RowTitleWidth(const char* title, int charWidth) { return title ? int(std::strlen(title)) * charWidth / 2 : 0; }
+
 DecodedText* LastText(const DisplayModel& model) {
     DecodedText* t = model.display;
     while (t && t->next) t = t->next;

@@ -67,6 +67,7 @@ void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
 
 void ExitProgram(FrameState* frame) {
     SaveKeywordHistory();
+    CloseHistoryWindow();  // its place is kept for the next start
     if (frame && frame->results && frame->model.display && !Minimised(frame->hwndFrame) &&
         !Maximised(frame->hwndFrame)) {
         SaveWindowRect(frame->hwndFrame, kSettingFrameRect);
@@ -90,6 +91,7 @@ void OnFrameDestroyed(FrameState* frame) {
         }
         ForgetHistoryWindow(frame->hwndFrame);
         SaveKeywordHistory();
+        CloseHistoryWindow();
         ::PostQuitMessage(0);
     } else {
         // The entry first: its text points into the hit list.
@@ -114,6 +116,7 @@ int UpdateBooks(FrameState* frame) {
     ClearFrame(frame);
     frame->flags &= ~kFrameListShown;
     ResizeToEmptyFrame(frame);
+    CloseHistoryWindow();  // it lists the nodes the history frees now
     ClearHistory();
 
     FreeBookList();
@@ -154,6 +157,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (HistoryWindowMessage(&message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

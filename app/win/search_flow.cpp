@@ -15,6 +15,7 @@
 #include "app/win/app.h"
 #include "book/book.h"
 #include "platform/report.h"
+#include "text/book_section.h"
 #include "text/text.h"
 
 namespace {
@@ -245,6 +246,12 @@ void ShowResults(OwnedHitList hits, FrameState* frame) {
     ShowSelectedHit(target);
 }
 
+void ShowBookSection(FrameState* frame, uint32_t command) {
+    const BookSection section = command == IDM_MENU ? BookSection::kMenu : BookSection::kCopyright;
+    HitListPtr hits = BookSectionList(frame->bookSelection, section, frame->hwndFrame);
+    if (hits) ShowResults(OwnedHitList(hits.release()), frame);
+}
+
 void ShowSelectedHit(FrameState* frame) {
     const int i = SelectedHitIndex(frame);
     if (i < 0 || !frame->results || size_t(i) >= frame->results->size()) return;
@@ -309,6 +316,7 @@ void GoForward(FrameState* frame) {
 void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
     if (!link || link->linkKind != kLinkReference) return;
     const SearchHit& target = link->reference.hit;
+    if (target.textPosition == 0) return;  // a reference to block 0 leads nowhere
     OwnedHitList hits = SingleHitList(target, target.textPosition);
     if (!hits) {
         ShowStringBox(frame->hwndFrame, IDS_NO_MEMORY);
@@ -321,15 +329,16 @@ void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
     }
     DecodedTextPtr entry = ReadEntryForDisplay(hit);
     if (!entry) return;
-    if (DecodedText* heading = ReadHeadings(hit, 1)) {
-        PrepareForDisplay(heading);
-        hit->decoded = heading;
-    }
-    // The parent is the entry that holds the reference; going back returns
-    // to the line where it was clicked.
+    EnsureRowHeading(*hit);
+    // The parent is the entry that holds the reference (in serial view the
+    // text clicked in, remembered now if it is not yet, with its heading for
+    // the history window); going back returns to the line where it was clicked.
     SearchHit* from = text && text->source ? text->source : ShownHit(frame);
     auto* parent = from ? static_cast<HistoryNode*>(from->history) : nullptr;
-    if (!parent && from) parent = AddHistoryNode(frame->hwndFrame, nullptr, nullptr, from);
+    if (!parent && from) {
+        EnsureRowHeading(*from);
+        parent = AddHistoryNode(frame->hwndFrame, nullptr, nullptr, from);
+    }
     if (parent) {
         int above = 0;
         for (DecodedText* t = frame->model.display; t && t != text; t = t->next) above += t->height;
