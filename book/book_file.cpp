@@ -29,7 +29,17 @@ int ReadU32(BookFile& file, uint32_t* out) {
     return 1;
 }
 
+std::string TextFilePath(const Subbook* subbook) {
+    if (!subbook || subbook->path[0] == 0) return std::string();
+    return std::string(subbook->path) + "\\data\\honmon";
+}
+
 BookFile OpenTextFile(const Subbook* subbook) {
     if (!subbook || subbook->path[0] == 0) return BookFile();
-    return BookFile::Open(std::string(subbook->path) + "\\data\\honmon");
+    return BookFile::Open(TextFilePath(subbook));
+}
+
+int NoteShortRead(BookFault* fault, const BookFile& file, FaultKind kind, std::string_view path, uint32_t block) {
+    if (const BookFault* why = file.ReadFault()) return NoteFault(fault, *why);
+    return NoteFault(fault, kind, path, block);
 }

@@ -18,20 +18,28 @@ constexpr size_t kDriveListSize = 512;
 constexpr int kDriveLetters = 26;
 
 // Reads one directory's CATALOGS into the lists; returns the subbooks added.
-int LoadDirectory(std::string directory) {
-    if (directory.empty()) return 0;
-    if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
-    if (directory.size() > kMaxRootPath) return 0;  // its subbook paths would not fit
+int LoadDirectory(const char* given, BookFault* fault) {
+    if (given[0] == 0) return 0;
+    std::string directory;
     BookRoot* added = nullptr;
     try {
+        directory = given;
+        if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
+        // Its subbook paths would not fit.
+        if (directory.size() > kMaxRootPath) return NoteFault(fault, FaultKind::kTooLarge, directory);
         auto root = std::make_unique<BookRoot>();
-        if (!ReadCatalogs(directory.c_str(), root.get())) return 0;
+        BookFault why;
+        if (!ReadCatalogs(directory.c_str(), root.get(), &why)) {
+            // A drive or directory without a book is no fault of a book.
+            if (why.kind != FaultKind::kCannotOpen) NoteFault(fault, why);
+            return 0;
+        }
         added = AppendBookRoot(std::move(root));
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory);
-        return 0;
+        return NoteFault(fault, FaultKind::kNoMemory);
     }
-    return AppendSubbooks(directory.c_str(), added);
+    return AppendSubbooks(directory.c_str(), added, fault);
 }
 
 }  // namespace
@@ -61,27 +69,33 @@ std::vector<std::string> SplitDriveList(const char* list) {
     return parts;
 }
 
-int DiscoverBooks() {
+int DiscoverBooks(BookFault* fault) {
     BeginBookList();
     DriveProvider& drives = CurrentDriveProvider();
     int found = 0;
-
-    char list[kDriveListSize];
-    if (RegReadDword(kSettingTestMode) != 0 && RegReadString(kSettingTestDrives, list, sizeof list)) {
-        bool anyDrive = RegReadDword(kSettingHardDiskOk) != 0;
-        for (const std::string& directory : SplitDriveList(list)) {
-            if (anyDrive || drives.DriveType(directory) == kDriveCdrom) found += LoadDirectory(directory);
+    try {
+        char list[kDriveListSize];
+        if (RegReadDword(kSettingTestMode) != 0 && RegReadString(kSettingTestDrives, list, sizeof list)) {
+            bool anyDrive = RegReadDword(kSettingHardDiskOk) != 0;
+            for (const std::string& directory : SplitDriveList(list)) {
+                if (anyDrive || drives.DriveType(directory) == kDriveCdrom)
+                    found += LoadDirectory(directory.c_str(), fault);
+            }
         }
-    }
 
-    if (RegReadDword(kSettingNoDriveSearch) == 0) {
-        uint32_t present = drives.LogicalDrives();
-        for (int i = 0; i < kDriveLetters; ++i) {
-            if (!(present & (1u << i))) continue;
-            char rootPath[4] = {char('A' + i), ':', '\\', 0};
-            int type = drives.DriveType(rootPath);
-            if (type == kDriveCdrom || type == kDriveRemote) found += LoadDirectory(rootPath);
+        if (RegReadDword(kSettingNoDriveSearch) == 0) {
+            uint32_t present = drives.LogicalDrives();
+            for (int i = 0; i < kDriveLetters; ++i) {
+                if (!(present & (1u << i))) continue;
+                char rootPath[4] = {char('A' + i), ':', '\\', 0};
+                int type = drives.DriveType(rootPath);
+                if (type == kDriveCdrom || type == kDriveRemote) found += LoadDirectory(rootPath, fault);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // The books found so far stay listed.
+        ReportString(kStrNoMemory);
+        NoteFault(fault, FaultKind::kNoMemory);
     }
     return found > 0 ? 1 : 0;
 }

@@ -44,9 +44,10 @@ std::vector<std::string> LoadDialogTexts(const std::string& name, int firstId, i
 
 // The nine edits in control-id order. Writes the remembered value first, then
 // searches the keyword index of the selected subbooks: the words of a row are
-// united, the rows intersected. Null when nothing (or no word) is found.
+// united, the rows intersected. Null when nothing (or no word) is found;
+// `fault` gets the first fault of the word searches.
 HitListPtr KeywordSearch(const std::array<std::string, kKeywordEditCount>& edits,
-                         BookSelection selection, void* owner);
+                         BookSelection selection, void* owner, BookFault* fault = nullptr);
 
 // ---- Multi search ------------------------------------------------------------------
 
@@ -59,11 +60,14 @@ bool FindMultiSearch(BookSelection selection, uint32_t commandId, Subbook** subb
 // writes the remembered value unless a condition or an intersection found
 // nothing (with no condition filled it remembers the empty inputs).
 HitListPtr MultiSearch(Subbook* subbook, const IndexEntry* multiEntry, uint32_t commandId,
-                       BookSelection selection, const std::vector<std::string>& texts);
+                       BookSelection selection, const std::vector<std::string>& texts,
+                       BookFault* fault = nullptr);
 
-// One condition of a multi search.
+// One condition of a multi search; `fault` as for SearchRequest::fault (a text
+// file that does not open is silent here, and noted).
 HitListPtr SearchCondition(Subbook* subbook, const IndexEntry* multiEntry,
-                           const MultiSearchEntry& condition, const char* word);
+                           const MultiSearchEntry& condition, const char* word,
+                           BookFault* fault = nullptr);
 
 // The condition's index record of that id, or null.
 const MultiSearchIndex* FindConditionIndex(const MultiSearchEntry& condition, uint8_t indexId);

@@ -26,6 +26,11 @@ struct SearchRequest {
     uint16_t jisKey[kMaxKeyCodes + 2] = {};     // the same as JIS X 0208 codes (raw key)
     uint16_t keptKey[kMaxKeyCodes + 2] = {};    // jisKey without the deleted symbols
     uint16_t normalKey[kMaxKeyCodes + 1] = {};  // jisKey normalised for one index
+    // The first fault of book data the search met (an index whose pages
+    // cannot be read, malformed or looping pages, a text file that does not
+    // open, memory): the searches keep returning null for it as for a word
+    // that is not there, and this tells the two apart.
+    BookFault fault;
 
     // Copies a word in (cut at kMaxWordBytes, never inside a two-byte character).
     void SetWord(const char* text);
@@ -105,9 +110,18 @@ enum SearchMethod : uint32_t {
 // Searches every subbook selected in `selection` (bit order) with `method`.
 // No subbook selected: string 21 with `owner` (a window or null) and null.
 // An alphabetic word that finds nothing in a subbook is retried there word by
-// word. Hits keep subbook order.
+// word. Hits keep subbook order. When nothing is found because a damaged
+// index could not be searched (ReplacesNotFound(request.fault)), string 40098
+// is shown with `owner`.
 HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint32_t method,
                           void* owner);
+
+// Whether a search that found nothing with this fault has shown string 40098
+// in place of an answer, so that the caller's "not found" would be wrong. A
+// text file that does not open has been shown there already (per index, as
+// it happens) and memory with string 2: for those, and without a fault, the
+// caller goes on as for a word that is not there.
+bool ReplacesNotFound(const BookFault& fault);
 
 // One subbook, one method, base forms included.
 HitListPtr SearchSubbook(SearchRequest& request, Subbook* subbook, uint32_t method);

@@ -2,9 +2,12 @@
 // the text reader.
 #include "text/candidate_list.h"
 
+#include <new>
+
+#include "platform/report.h"
 #include "text/text.h"
 
-std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position) {
+std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position, BookFault* fault) {
     std::vector<CandidateLine> lines;
     if (!subbook) return lines;
     SearchHit hit;
@@ -14,32 +17,38 @@ std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position
     hit.flags = kHitLast;
     DecodedTextPtr text(ReadEntryText(&hit));
     if (!text) return lines;
-    CandidateLine line;
-    const DisplayItem* previous = nullptr;
-    auto finish = [&]() {
-        if (previous && previous->link && previous->link->linkKind == kLinkReference &&
-            previous->link->reference.hit.textPosition != 0)
-            line.target = previous->link->reference.hit.textPosition;
-        lines.push_back(std::move(line));
-        line = CandidateLine();
-        previous = nullptr;
-    };
-    for (const DisplayItem& item : text->items) {
-        if (item.IsNewline()) {
-            finish();
-            continue;
+    try {
+        CandidateLine line;
+        const DisplayItem* previous = nullptr;
+        auto finish = [&]() {
+            if (previous && previous->link && previous->link->linkKind == kLinkReference &&
+                previous->link->reference.hit.textPosition != 0)
+                line.target = previous->link->reference.hit.textPosition;
+            lines.push_back(std::move(line));
+            line = CandidateLine();
+            previous = nullptr;
+        };
+        for (const DisplayItem& item : text->items) {
+            if (item.IsNewline()) {
+                finish();
+                continue;
+            }
+            if (item.IsGaiji()) {
+                line.text.push_back(char(0xFF));
+                line.text.push_back(char(item.code[0]));
+                line.text.push_back(char(0xFF));
+                line.text.push_back(char(item.code[1]));
+            } else if (item.code[0] != kItemEndOfText || item.code[1] != 0) {
+                line.text.push_back(char(item.code[0]));
+                if (item.code[1] != 0) line.text.push_back(char(item.code[1]));
+            }
+            previous = &item;
         }
-        if (item.IsGaiji()) {
-            line.text.push_back(char(0xFF));
-            line.text.push_back(char(item.code[0]));
-            line.text.push_back(char(0xFF));
-            line.text.push_back(char(item.code[1]));
-        } else if (item.code[0] != kItemEndOfText || item.code[1] != 0) {
-            line.text.push_back(char(item.code[0]));
-            if (item.code[1] != 0) line.text.push_back(char(item.code[1]));
-        }
-        previous = &item;
+        if (!line.text.empty()) finish();
+    } catch (const std::bad_alloc&) {
+        ReportString(kStrNoMemory);
+        NoteFault(fault, FaultKind::kNoMemory);
+        lines.clear();
     }
-    if (!line.text.empty()) finish();
     return lines;
 }

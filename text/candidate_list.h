@@ -13,5 +13,6 @@ struct CandidateLine {
 };
 
 // The lines of the candidate text at `position` of the subbook. Empty when
-// the text cannot be read.
-std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position);
+// the text cannot be read, and when memory runs out (string 2, kNoMemory in
+// `fault`).
+std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position, BookFault* fault = nullptr);

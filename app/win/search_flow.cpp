@@ -14,6 +14,7 @@
 #include "app/shell_text.h"
 #include "app/win/app.h"
 #include "book/book.h"
+#include "media/win/picture_window.h"
 #include "platform/report.h"
 #include "text/book_section.h"
 #include "text/text.h"
@@ -187,7 +188,8 @@ OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int int
     } else {
         ::SetForegroundWindow(frame->hwndFrame);
     }
-    if (!interactive) return nullptr;
+    // A damaged index was reported by the search in place of an answer.
+    if (!interactive || ReplacesNotFound(request.fault)) return nullptr;
     std::string bookTitle;
     if (CountSelected(frame->bookSelection) > 0) {
         if (Subbook* first = FindSubbookById(NthSelectedId(frame->bookSelection, 0))) bookTitle = first->title;
