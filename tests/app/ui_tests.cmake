@@ -5,7 +5,7 @@ set_target_properties(tavolin_menu_probe PROPERTIES PREFIX "")
 target_link_libraries(tavolin_menu_probe PRIVATE tavolin_options user32)
 target_link_options(tavolin_menu_probe PRIVATE -Wl,--kill-at)
 
-add_executable(tavolin_ui_driver ui/ui_driver.cpp ui/ui_support.cpp)
+add_executable(tavolin_ui_driver ui/ui_driver.cpp ui/ui_support.cpp ui/menu_probe_client.cpp)
 target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options user32 gdi32 advapi32)
 target_link_options(tavolin_ui_driver PRIVATE -municode)
 add_dependencies(tavolin_ui_driver tavolin_menu_probe tavolin)
@@ -45,4 +45,17 @@ foreach(case features_pictures features_sounds sample odd long_sound)
   set_tests_properties(app.ui.media.${case} PROPERTIES SKIP_RETURN_CODE 77)
   set_property(TEST app.ui.media.${case} APPEND PROPERTY
     ENVIRONMENT "SOUND_CAPTURE=${CMAKE_BINARY_DIR}/ui-sound/${case}.raw")
+endforeach()
+
+# Working in the shown entry: find, copy and the pane's keys, the copyright
+# and menu lists, the history window.
+add_executable(tavolin_entry_driver ui/entry_driver.cpp ui/pixels.cpp ui/ui_support.cpp ui/menu_probe_client.cpp)
+target_link_libraries(tavolin_entry_driver PRIVATE tavolin_options tv_bookwriter tv_book tv_platform user32 gdi32 advapi32)
+target_link_options(tavolin_entry_driver PRIVATE -municode)
+add_dependencies(tavolin_entry_driver tavolin_menu_probe tavolin)
+foreach(case find keys copy bad_gaiji_map features_sections sample_sections bad_sections history serial_reference)
+  tavolin_ui_test(app.ui.entry.${case}
+    COMMAND tavolin_entry_driver $<TARGET_FILE:tavolin> ${case} ${TAVOLIN_SAMPLE_BOOK_DIR}
+    TIMEOUT 120)
+  set_tests_properties(app.ui.entry.${case} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()

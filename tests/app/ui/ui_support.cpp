@@ -79,6 +79,21 @@ void UseBooks(const std::vector<std::wstring>& dirs) {
     SetString(L"test_drives", list);
 }
 
+std::wstring CopyOfFeatures() {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring root = std::wstring(temp) + L"tavolin-ui-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    const std::wstring from = BookDir(L"features");
+    for (const wchar_t* dir : {L"", L"FEATURES", L"FEATURES\\DATA", L"FEATURES\\GAIJI", L"EXTRA", L"EXTRA\\DATA"}) {
+        ::CreateDirectoryW((root + dir).c_str(), nullptr);
+    }
+    for (const wchar_t* file : {L"CATALOGS", L"FEATURES\\DATA\\HONMON", L"FEATURES\\GAIJI\\GAI16F",
+                                L"FEATURES\\GAIJI\\GAI16H", L"EXTRA\\DATA\\HONMON"}) {
+        Check(::CopyFileW((from + file).c_str(), (root + file).c_str(), FALSE) != 0, "copy " + Utf8(file));
+    }
+    return root;
+}
+
 std::wstring Text(HWND w) {
     wchar_t buffer[8192] = {};
     DWORD_PTR result = 0;
@@ -107,6 +122,32 @@ void Search(HWND frame, const std::wstring& word) {
 
 bool WaitEntry(HWND frame, const std::wstring& part) {
     return WaitUntil([&] { return Contains(Entry(frame), part); });
+}
+
+bool WaitTitle(HWND frame, const std::wstring& part) {
+    return WaitUntil([&] { return Contains(Text(frame), part); });
+}
+
+std::vector<HWND> Frames() {
+    std::vector<HWND> frames;
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, L"ZODIZER_AZIVU", nullptr); w;
+         w = ::FindWindowExW(nullptr, w, L"ZODIZER_AZIVU", nullptr)) {
+        frames.push_back(w);
+    }
+    return frames;
+}
+
+HWND Child(HWND frame, const wchar_t* className) { return ::FindWindowExW(frame, nullptr, className, nullptr); }
+HWND List(HWND frame) { return Child(frame, L"ListBox"); }
+
+int Rows(HWND frame) {
+    HWND list = List(frame);
+    if (!list || !::IsWindowVisible(list)) return 0;
+    return int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+}
+
+bool WaitRows(HWND frame, int n) {
+    return WaitUntil([&] { return Rows(frame) == n; });
 }
 
 std::vector<HWND> WindowsOf(const wchar_t* className, DWORD process) {

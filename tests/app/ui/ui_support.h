@@ -33,6 +33,10 @@ void SetDword(const wchar_t* name, DWORD value);
 void SetString(const wchar_t* name, const std::wstring& value);
 // Discovery of these book directories only, no drive scan.
 void UseBooks(const std::vector<std::wstring>& dirs);
+// A copy of the prebuilt features book (CATALOGS, both text files, the
+// 16-dot gaiji fonts) in a directory of this process's own, with a trailing
+// backslash.
+std::wstring CopyOfFeatures();
 
 // ---- Windows ----
 std::wstring Text(HWND w);
@@ -44,6 +48,14 @@ void Command(HWND window, UINT id);
 // Types the word into the search box and runs the search command.
 void Search(HWND frame, const std::wstring& word);
 bool WaitEntry(HWND frame, const std::wstring& part);
+bool WaitTitle(HWND frame, const std::wstring& part);
+// The viewer's frames, top of the z-order first.
+std::vector<HWND> Frames();
+HWND Child(HWND frame, const wchar_t* className);
+HWND List(HWND frame);  // the result list
+// Rows of the frame's result list while it is shown, else 0.
+int Rows(HWND frame);
+bool WaitRows(HWND frame, int n);
 // Top-level windows of a class that belong to a process.
 std::vector<HWND> WindowsOf(const wchar_t* className, DWORD process);
 // A message box of the viewer ("Tavolin"), or null.
