@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -142,10 +143,15 @@ std::string ClipboardBytes() {
     return text;
 }
 
-// Waits until the clipboard's Unicode text holds `part`; returns what it holds.
-std::wstring WaitClipboard(const std::wstring& part) {
+// Runs `copy` and returns the clipboard's Unicode text once the clipboard
+// changed. The clipboard is opened only after the change: a test that opens
+// it meanwhile could make the viewer's copy find it busy.
+std::wstring CopiedBy(const std::function<void()>& copy) {
+    const DWORD before = ::GetClipboardSequenceNumber();
+    copy();
+    if (!WaitUntil([&] { return ::GetClipboardSequenceNumber() != before; })) return L"<unchanged>";
     std::wstring text;
-    WaitUntil([&] { return Contains(text = ClipboardUnicode(), part); });
+    WaitUntil([&] { return (text = ClipboardUnicode()) != L"<closed>"; });
     return text;
 }
 
@@ -282,8 +288,7 @@ void PaneKeys() {
     Chord({VK_CONTROL, 'A'});
     Check(WaitUntil([&] { return !Grayed(v.frame, IDM_COPY); }), "Ctrl+A selects: copy is enabled");
     PutOnClipboard(L"before");
-    Chord({VK_CONTROL, 'C'});
-    Check(WaitUntil([&] { return ClipboardUnicode() == Entry(v.frame); }), "Ctrl+C copies the whole entry");
+    CheckEq(CopiedBy([] { Chord({VK_CONTROL, 'C'}); }), Entry(v.frame), "Ctrl+C copies the whole entry");
 }
 
 // ---- Cases: copy -----------------------------------------------------------------------------
@@ -319,16 +324,17 @@ void CopyWithGaijiMap() {
     ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(x1, y1));
     Check(WaitUntil([&] { return !Grayed(v.frame, IDM_COPY); }), "a selection enables copy");
     PutOnClipboard(L"before");
-    Command(v.frame, IDM_COPY);
-    CheckEq(WaitClipboard(L"まるいち\r\n丸で"), std::wstring(L"まるいち\r\n丸で"), "a selection across lines reaches the clipboard");
+    CheckEq(CopiedBy([&] { Command(v.frame, IDM_COPY); }), std::wstring(L"まるいち\r\n丸で"),
+            "a selection across lines reaches the clipboard");
     CheckEq(Cp932(ClipboardBytes()), std::wstring(L"まるいち\r\n丸で"), "in Shift JIS too");
 
     // The whole entry: the mapped gaiji copies as ①, in Shift JIS as its
     // code page 932 form; the unmapped one as □.
-    Command(v.frame, IDM_SELECT_ALL);
-    Command(v.frame, IDM_COPY);
     const std::wstring whole = L"①　まるいち\r\n丸で囲んだ数字（全角外字）。①、\u25A1。";
-    const std::wstring copied = WaitClipboard(whole);
+    const std::wstring copied = CopiedBy([&] {
+        Command(v.frame, IDM_SELECT_ALL);
+        Command(v.frame, IDM_COPY);
+    });
     Check(Contains(copied, whole), "select-all and copy: CF_UNICODETEXT (" + Utf8(copied) + ")");
     const std::string bytes = ClipboardBytes();
     Check(bytes.find("\x87\x40\x81\x40\x82\xDC") == 0, "CF_TEXT begins with the circled 1 as 0x8740 (" + Hex(bytes.substr(0, 8)) + ")");
@@ -338,9 +344,10 @@ void CopyWithGaijiMap() {
     Search(v.frame, L"cafe");
     Check(WaitEntry(v.frame, L"A coffee house."), "cafe is shown");
     Check(Contains(Entry(v.frame), L"caf\u00E9"), "with e-acute from the map");
-    Command(v.frame, IDM_SELECT_ALL);
-    Command(v.frame, IDM_COPY);
-    const std::wstring cafe = WaitClipboard(L"caf\u00E9\r\nA coffee house.");
+    const std::wstring cafe = CopiedBy([&] {
+        Command(v.frame, IDM_SELECT_ALL);
+        Command(v.frame, IDM_COPY);
+    });
     Check(Contains(cafe, L"caf\u00E9\r\nA coffee house."), "e-acute reaches CF_UNICODETEXT (" + Utf8(cafe) + ")");
     Check(ClipboardBytes().find("caf\xDB\r\nA coffee house.") == 0, "and CF_TEXT holds 0xDB (" + Hex(ClipboardBytes().substr(0, 6)) + ")");
 
