@@ -463,7 +463,7 @@ bool WriteBadSectionsBook(const std::string& directory) {
     const uint32_t plainText = plain.honmon.AppendBlocks(body.bytes());
     plain.AddIndex(kIndexText, plainText, 1);
     TextEncoder plainMenu;
-    plainMenu.Text("この目次には参照がありません").Newline();
+    plainMenu.Text("この目次には参照がありません").Protection(4, "写せない部分").Text("。").Newline();
     plain.AddIndex(kIndexMenu, plain.honmon.AppendBlocks(plainMenu.bytes()), 1);
     return book.WriteToDirectory(directory);
 }
@@ -487,6 +487,16 @@ void BadSections() {
     Check(WaitUntil([&] { return Checked(v.frame, IDM_BOOK2); }), "the second subbook");
     Command(v.frame, IDM_MENU);
     Check(WaitEntry(v.frame, L"この目次には参照がありません"), "a menu without references is shown as it is");
+    // Its copy-protected part stays off the clipboard, and the copy says so.
+    PutOnClipboard(L"before");
+    const std::wstring copied = CopiedBy([&] {
+        Command(v.frame, IDM_SELECT_ALL);
+        Command(v.frame, IDM_COPY);
+        CheckEq(AnswerBox(),
+                std::wstring(L"指定範囲に保護指定されている部分が含まれています。\nその部分はクリップボードにコピーされませんでした。"),
+                "string 18");
+    });
+    CheckEq(copied, std::wstring(L"この目次には参照がありません。\r\n"), "the rest is copied");
     Check(v.Running(), "the viewer runs on");
 }
 
