@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "app/arrange.h"
@@ -206,6 +207,11 @@ OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int int
 void ShowResults(OwnedHitList hits, FrameState* frame) {
     if (!hits || hits->size() == 0) return;
     if (App().searchLimit > 0 && hits->size() > size_t(App().searchLimit)) {
+        // The cut drops records without the text reader: texts of their own
+        // (menu rows) are given back here.
+        for (size_t i = size_t(App().searchLimit); i < hits->size(); ++i) {
+            ReleaseDecodedText(std::exchange((*hits)[i].decoded, nullptr));
+        }
         HitListPtr cut = ApplySearchLimit(HitListPtr(hits.release()), App().searchLimit);
         if (!cut) return;  // out of memory, reported by the cut
         hits.reset(cut.release());

@@ -222,7 +222,7 @@ void FindInPage() {
     Check(rows.first >= 3 * lineHeight && rows.last < 4 * lineHeight + 2,
           "scrolled down: it is on the bottom line (rows " + std::to_string(rows.first) + "-" +
               std::to_string(rows.last) + ")");
-    Shot(L"find-below");
+    Shot(L"highlight-below");
     // Above the view, typed with Ctrl+F in the pane: the top line.
     TypeSearchText(v.frame, L"書式の見本");
     Check(FocusPane(v.frame), "the pane has the keyboard");
@@ -231,7 +231,7 @@ void FindInPage() {
         rows = FoundRows(pane);
         return rows.count > 0 && rows.first < lineHeight + 2 && rows.last < lineHeight + 2;
     }), "Ctrl+F scrolled up: the match is highlighted on the top line");
-    Shot(L"find-above");
+    Shot(L"highlight-above");
     // The reset takes the highlight back.
     Command(v.frame, IDM_CANCEL_FIND);
     Check(WaitUntil([&] { return FoundRows(pane).count == 0; }), "the reset takes the highlight back");
