@@ -69,9 +69,6 @@ struct CommandAvailability {
 // items stay grayed and the dispatcher ignores them. Each later window takes
 // its commands off this list.
 inline constexpr uint32_t kCommandsNotBuilt[] = {
-    IDM_SRCH_KEYWORD, IDM_FUKU_SRCH1, IDM_FUKU_SRCH2, IDM_FUKU_SRCH3, // search dialogs
-    IDM_FUKU_SRCH4, IDM_FUKU_SRCH5, IDM_FUKU_SRCH6, IDM_FUKU_SRCH7, IDM_FUKU_SRCH8,
-    IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP,    // settings dialogs and help
     IDM_HOTKEY, IDM_RBUTTON_SEARCH,                                  // lookup from other programs
 };
 // Stream subbooks play in the stream window; until it exists their book

@@ -160,7 +160,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The modeless dialogs (history window, toolbar customiser) take their keys first.
         if (HistoryWindowMessage(&message)) continue;
+        if (HWND customizer = CustomizerWindow(); customizer && ::IsDialogMessageW(customizer, &message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

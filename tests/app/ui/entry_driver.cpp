@@ -13,7 +13,6 @@
 
 #include "book/book.h"
 #include "resources/resource.h"
-#include "tests/app/ui/menu_probe_client.h"
 #include "tests/app/ui/pixels.h"
 #include "tools/bookwriter/book_writer.h"
 #include "tools/bookwriter/text_encoder.h"
