@@ -52,8 +52,10 @@ public:
         HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return nullptr;
+        // Only disk files are books: reading a pipe, the console or a port
+        // can wait for good.
         LARGE_INTEGER size;
-        if (!::GetFileSizeEx(handle, &size)) {
+        if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
             ::CloseHandle(handle);
             return nullptr;
         }
