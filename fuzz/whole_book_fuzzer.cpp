@@ -7,7 +7,7 @@
 // the first hits the viewer's road: gaiji glyphs, picture and sound marks,
 // the previous text, and the entry in serial view scrolled both ways.
 //
-// Input: an options byte, the display's width and height (a byte each),
+// Input: an options byte (Options), the display's width and height (a byte each),
 // then chunks (fuzz_input.h): 'C' the CATALOGS file, 'T' a text file (the
 // first for the first subbook and so on; later subbooks take the last one),
 // 'W' / 'N' the wide / narrow 16-dot gaiji font, 'S' search words (UTF-8,
@@ -53,6 +53,7 @@ enum Options : uint8_t {
     kSerialView = 0x08,
     kJson = 0x10,
     kPositions = 0x20,
+    kChooseSubbooks = 0x40,  // -b with the first subbook's number and the last one's directory
 };
 
 constexpr CliMethod kMethods[] = {CliMethod::Normal, CliMethod::Exact,  CliMethod::Forward,
@@ -234,7 +235,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadCliBooks({directory}, &books);
     SetReporter(&reporter);  // the loader put back the default one
     std::string error;
-    ChooseSubbooks({}, &books, &error);
+    std::vector<std::string> chosen;
+    if ((layout.options & kChooseSubbooks) && !books.all.empty())
+        chosen = {"1", SubbookDirectory(*books.all.back())};
+    if (!ChooseSubbooks(chosen, &books, &error)) ChooseSubbooks({}, &books, &error);
+    for (const Subbook* subbook : books.all)  // --list
+        g_sink = g_sink + SubbookTitle(*subbook).size() + SubbookFeatures(*subbook).size();
     GaijiMap map;
     if (!layout.map.empty()) map.Parse(layout.map, &error);
 
@@ -261,13 +267,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (Subbook* subbook : books.all) {
         for (uint8_t id : kTextIndexes) {
             const IndexEntry* entry = FindIndexEntry(subbook, id);
-            if (entry && entry->startPage != 0)
-                PrintTextAt(context, subbook, MakeTextPosition(entry->startPage, 0), "text");
+            if (!entry || entry->startPage == 0) continue;
+            const uint32_t position = MakeTextPosition(entry->startPage, 0);
+            PrintTextAt(context, subbook, position, "text");
+            // The viewer shows the menu with its glyphs and marks.
+            SearchHit hit;
+            hit.subbook = subbook;
+            hit.textPosition = position;
+            DecodedTextPtr text(ReadEntryText(&hit));
+            if (text) {
+                LoadGaijiForText(text.get());
+                TouchMedia(*text);
+            }
         }
     }
-    BookSelection all = 0;
-    for (const Subbook* subbook : books.chosen) all = SelectSubbook(all, subbook->subbookId);
-    if (all != 0 && !layout.words.empty()) ViewerRoad(layout.words.front(), all, layout);
+    BookSelection selection = 0;
+    for (const Subbook* subbook : books.chosen) selection = SelectSubbook(selection, subbook->subbookId);
+    for (const std::string& word : layout.words)
+        if (selection != 0) ViewerRoad(word, selection, layout);
 
     FreeBookList();
     SetSettingsBackend(nullptr);

@@ -86,11 +86,11 @@ def main():
     whole = 131072
     write('whole_book_fuzzer', 'features', bytes([0x09, 100, 200]) +
           chunk('C', catalogs_of(os.path.join(features, 'CATALOGS'), 2)) + chunk('T', f_text) + chunk('T', e_text) +
-          chunk('W', f_wide) + chunk('N', f_narrow) + chunk('S', 'apple\nりんご\nmice'.encode()) +
+          chunk('W', f_wide) + chunk('N', f_narrow) + chunk('S', 'apple\nりんご\npicture'.encode()) +
           chunk('M', gaiji_map), whole)
-    write('whole_book_fuzzer', 'features-json-lower-case', bytes([0x34, 30, 40]) +
+    write('whole_book_fuzzer', 'features-json-lower-case', bytes([0x74, 30, 40]) +
           chunk('C', catalogs_of(os.path.join(features, 'CATALOGS'), 2)) + chunk('T', f_text) + chunk('T', e_text) +
-          chunk('W', f_wide) + chunk('S', 'はし\nーメン\nran'.encode()), whole)
+          chunk('W', f_wide) + chunk('S', 'sound\nはし\nmice'.encode()), whole)
     write('whole_book_fuzzer', 'extra-only', bytes([0x08, 60, 16]) +
           chunk('C', catalogs_of(os.path.join(features, 'CATALOGS'), 2)) + chunk('T', e_text) +
           chunk('S', 'run\nコーヒー'.encode()), whole)
