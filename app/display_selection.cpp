@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/display_hit_test.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -84,8 +85,6 @@ void Unmark(DisplayModel& model, SelectionHost* host) {
 }
 
 bool InRange(uint16_t code, uint16_t low, uint16_t high) { return code >= low && code <= high; }
-bool LeadByte(uint8_t b) { return InRange(b, 0x81, 0x9F) || InRange(b, 0xE0, 0xFC); }
-bool TrailByte(uint8_t b) { return InRange(b, 0x40, 0x7E) || InRange(b, 0x80, 0xFC); }
 
 }  // namespace
 
@@ -111,7 +110,7 @@ int CharacterClass(const DisplayItem& item) {
     if (code == 0x8142) return 7;
     if (code == 0x8141) return 8;
     if (code >= 0xF000) return 12;
-    if (!LeadByte(item.code[0]) || !TrailByte(item.code[1])) return 11;
+    if (!IsSjisLeadByte(item.code[0]) || !IsSjisTrailByte(item.code[1])) return 11;
     if (code < 0x8890) return 9;
     return 10;
 }

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-}  // namespace
+#include "platform/sjis.h"
 
 void KeywordHistory::Add(const std::string& word) {
     words_.insert(words_.begin(), word);
@@ -18,7 +16,7 @@ std::vector<std::string> SplitKeywords(const std::string& stored, size_t maxWord
     std::string current;
     for (size_t i = 0; i < stored.size() && stored[i] != '\0'; ++i) {
         unsigned char c = static_cast<unsigned char>(stored[i]);
-        if (IsLeadByte(c) && i + 1 < stored.size() && stored[i + 1] != '\0') {
+        if (IsSjisLeadByte(c) && i + 1 < stored.size() && stored[i + 1] != '\0') {
             current += stored[i];
             current += stored[++i];
             continue;

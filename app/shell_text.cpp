@@ -8,8 +8,6 @@ constexpr size_t kNotFoundWordBytes = 16;
 constexpr size_t kTitleHeadingBytes = 64;
 constexpr size_t kWindowTitleBytes = 127;  // 128 with the terminating zero
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 std::string WithBookTitle(std::string title, const std::string& bookTitle) {
     title += ' ';
     title += bookTitle;
@@ -32,16 +30,6 @@ bool IsBlankWord(const std::string& word) {
         return false;
     }
     return true;
-}
-
-std::string CutAtCharacter(const std::string& text, size_t maxBytes) {
-    size_t end = 0;
-    while (end < text.size() && text[end] != '\0') {
-        size_t step = IsLeadByte(static_cast<unsigned char>(text[end])) && end + 1 < text.size() ? 2 : 1;
-        if (end + step > maxBytes) break;
-        end += step;
-    }
-    return text.substr(0, end);
 }
 
 std::string NotFoundMessage(const std::string& word, const std::string& suffix,

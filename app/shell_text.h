@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/sjis.h"  // CutAtCharacter
+
 struct DecodedText;
 
 // Empty, or only tabs, spaces, the full-width space and the marks 、 and ，.
 bool IsBlankWord(const std::string& word);
-
-// At most maxBytes of text, never ending inside a two-byte character.
-std::string CutAtCharacter(const std::string& text, size_t maxBytes);
 
 // "「word」suffix" (a word of 17 bytes or more shown as its first 16 and
 // " ..."), and with a book title "titleに、「word」suffix".

@@ -7,17 +7,19 @@
 #include <vector>
 
 #include "book/gaiji.h"
+#include "platform/fault.h"
 #include "platform/file.h"
+#include "resources/resource.h"
 
 // ---- Format constants -------------------------------------------------------
 
 constexpr uint32_t kBlockSize = 2048;
-constexpr uint32_t kFirstSubbookId = 40024;
-constexpr uint32_t kLastSubbookId = 40055;
+constexpr uint32_t kFirstSubbookId = IDM_BOOK1;
+constexpr uint32_t kLastSubbookId = IDM_BOOK32;
 constexpr int kMaxSubbookIds = 32;
 constexpr int kMultiSearchSlots = 8;
 constexpr uint8_t kStreamMediaKind = 0xF0;
-extern const uint32_t kMultiSearchCommandIds[kMultiSearchSlots];  // 40073, 40081, ...
+extern const uint32_t kMultiSearchCommandIds[kMultiSearchSlots];  // IDM_FUKU_SRCH1 ... IDM_FUKU_SRCH8
 
 // Index ids of the index table.
 enum IndexId : uint8_t {
@@ -128,6 +130,9 @@ struct IndexEntry {
     uint8_t styleFlags2 = 0;
     uint8_t styleFlags3 = 0;
     std::vector<MultiSearchEntry> multiSearch;  // only for id 0xFF
+    // Set when the table is loaded for a search index whose pages do not all
+    // lie in the text file: the index is then not searched.
+    BookFault fault;
 };
 
 struct IndexTable {
@@ -162,9 +167,16 @@ struct Subbook {
 
 // ---- Text file --------------------------------------------------------------
 
-// Opens path + "\data\honmon"; an invalid handle when the subbook is null or
-// the file cannot be opened.
+// path + "\data\honmon"; empty when the subbook is null or has no path.
+std::string TextFilePath(const Subbook* subbook);
+// Opens TextFilePath; an invalid handle when the subbook is null or the file
+// cannot be opened.
 BookFile OpenTextFile(const Subbook* subbook);
+
+// After a read of `file` came up short: the file layer's own fault when it
+// named one (a damaged piece of a compressed file), else `kind` at `block` of
+// `path`. Returns 0.
+int NoteShortRead(BookFault* fault, const BookFile& file, FaultKind kind, std::string_view path, uint32_t block = 0);
 
 // ---- Book list -------------------------------------------------------------
 
@@ -175,9 +187,11 @@ int IsSubbookId(uint32_t id);
 void FreeBookList();
 
 // Builds a Subbook for an entry of a CATALOGS file found in rootPath (used by
-// discovery); returns null when the paths do not fit or a name is unsafe.
-// subbookId stays 0: the book list hands ids out as it appends subbooks.
-std::unique_ptr<Subbook> MakeSubbook(const char* rootPath, BookRoot* root, CatalogEntry* entry);
+// discovery); returns null when the paths do not fit (kTooLarge) or a name is
+// unsafe (kUnsafeName, naming the CATALOGS file). subbookId stays 0: the book
+// list hands ids out as it appends subbooks.
+std::unique_ptr<Subbook> MakeSubbook(const char* rootPath, BookRoot* root, CatalogEntry* entry,
+                                     BookFault* fault = nullptr);
 
 // A name taken from a book (subbook directory, gaiji font) with blanks
 // removed; empty when it is not 1-8 of [A-Za-z0-9_] or names a DOS device.
@@ -215,22 +229,37 @@ DriveProvider& CurrentDriveProvider();
 DriveProvider& NativeDriveProvider();
 void SetDriveProvider(DriveProvider* provider);  // nullptr restores the native one
 
-int ReadCatalogs(const char* directory, BookRoot* root);
-int DiscoverBooks();
+// Reads directory + "catalogs" (directory ends in a separator). 0 with the
+// fault when the file is missing (kCannotOpen), shorter than its header or its
+// announced entries (kTruncated), or memory runs out (string 2, kNoMemory).
+int ReadCatalogs(const char* directory, BookRoot* root, BookFault* fault = nullptr);
+// 1 when some subbook was found. `fault` gets the first fault of a book that
+// was rejected; places without a CATALOGS file are no fault.
+int DiscoverBooks(BookFault* fault = nullptr);
 // Splits "test_drives" at commas, aware of Shift JIS two-byte characters.
 std::vector<std::string> SplitDriveList(const char* list);
 
 // ---- Index table -------------------------------------------------------------
 
-int LoadIndexTable(Subbook* subbook);  // 0 on success or nothing to load, 1 on failure
+// 0 on success or nothing to load, 1 on failure (with the fault: the text
+// file cannot be opened, the table or a multi-search table lies outside the
+// file or is cut short or impossible, memory runs out). A search index whose
+// pages lie beyond the file gets its own IndexEntry::fault; the rest of the
+// table is kept.
+int LoadIndexTable(Subbook* subbook, BookFault* fault = nullptr);
 int HasIndex(const Subbook* subbook, uint8_t indexId);
 const IndexEntry* FindIndexEntry(const std::vector<IndexEntry>& entries, uint8_t indexId);
 const IndexEntry* FindIndexEntry(const Subbook* subbook, uint8_t indexId);
 
 // ---- Gaiji fonts -------------------------------------------------------------
 
-int LoadGaijiFonts(Subbook* subbook);
+// 1 when the set was made (missing font files leave it without glyphs); 0
+// when a font header cannot be read (kTruncated) or memory runs out (string 2,
+// kNoMemory). A stored font name that is not safe (kUnsafeName) opens no file.
+int LoadGaijiFonts(Subbook* subbook, BookFault* fault = nullptr);
 BookFile OpenGaijiFile(const Subbook* subbook, int height, int narrow);
-int LoadGaijiGlyph(Subbook* subbook, GaijiFont* font, int narrow, const uint8_t codeBytes[2]);
-int LoadGaijiForText(DecodedText* text);
+// 1 when the glyph is cached afterwards; 0 for a code outside the font, a
+// missing file, or a glyph the file does not hold whole (kTruncated).
+int LoadGaijiGlyph(Subbook* subbook, GaijiFont* font, int narrow, const uint8_t codeBytes[2],
+                   BookFault* fault = nullptr);
 void FreeGaijiFonts(std::unique_ptr<GaijiFontSet>& fontSet);

@@ -3,7 +3,9 @@
 
 #include "book/book.h"
 
-const uint32_t kMultiSearchCommandIds[kMultiSearchSlots] = {40073, 40081, 40084, 40085, 40087, 40088, 40089, 40090};
+const uint32_t kMultiSearchCommandIds[kMultiSearchSlots] = {IDM_FUKU_SRCH1, IDM_FUKU_SRCH2, IDM_FUKU_SRCH3,
+                                                            IDM_FUKU_SRCH4, IDM_FUKU_SRCH5, IDM_FUKU_SRCH6,
+                                                            IDM_FUKU_SRCH7, IDM_FUKU_SRCH8};
 
 int ReadExact(BookFile& file, void* buffer, size_t n) {
     if (!file) return 0;
@@ -27,7 +29,17 @@ int ReadU32(BookFile& file, uint32_t* out) {
     return 1;
 }
 
+std::string TextFilePath(const Subbook* subbook) {
+    if (!subbook || subbook->path[0] == 0) return std::string();
+    return std::string(subbook->path) + "\\data\\honmon";
+}
+
 BookFile OpenTextFile(const Subbook* subbook) {
     if (!subbook || subbook->path[0] == 0) return BookFile();
-    return BookFile::Open(std::string(subbook->path) + "\\data\\honmon");
+    return BookFile::Open(TextFilePath(subbook));
+}
+
+int NoteShortRead(BookFault* fault, const BookFile& file, FaultKind kind, std::string_view path, uint32_t block) {
+    if (const BookFault* why = file.ReadFault()) return NoteFault(fault, *why);
+    return NoteFault(fault, kind, path, block);
 }

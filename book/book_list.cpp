@@ -55,22 +55,34 @@ void FreeBookList() {
     list.roots.clear();
 }
 
-std::unique_ptr<Subbook> MakeSubbook(const char* rootPath, BookRoot* root, CatalogEntry* entry) {
+std::unique_ptr<Subbook> MakeSubbook(const char* rootPath, BookRoot* root, CatalogEntry* entry, BookFault* fault) {
     if (!rootPath || !entry) return nullptr;
-    std::string rootText = rootPath;
-    if (rootText.size() > kMaxRootPath) return nullptr;
-    std::string directory = SafeBookName(entry->directory, kMaxDirectoryName);
-    if (directory.empty()) return nullptr;
+    try {
+        std::string rootText = rootPath;
+        if (rootText.size() > kMaxRootPath) {
+            NoteFault(fault, FaultKind::kTooLarge, rootText);
+            return nullptr;
+        }
+        std::string directory = SafeBookName(entry->directory, kMaxDirectoryName);
+        if (directory.empty()) {
+            NoteFault(fault, FaultKind::kUnsafeName, rootText + "catalogs");
+            return nullptr;
+        }
 
-    auto subbook = std::make_unique<Subbook>();
-    CopyBounded(subbook->rootPath, rootText);
-    CopyBounded(subbook->path, rootText + directory);
-    CopyBounded(subbook->title,
-                JisToSjisText(reinterpret_cast<const uint8_t*>(entry->title), sizeof entry->title - 1));
-    subbook->root = root;
-    subbook->catalog = entry;
-    subbook->indexTable = entry->indexTable.get();
-    return subbook;
+        auto subbook = std::make_unique<Subbook>();
+        CopyBounded(subbook->rootPath, rootText);
+        CopyBounded(subbook->path, rootText + directory);
+        CopyBounded(subbook->title,
+                    JisToSjisText(reinterpret_cast<const uint8_t*>(entry->title), sizeof entry->title - 1));
+        subbook->root = root;
+        subbook->catalog = entry;
+        subbook->indexTable = entry->indexTable.get();
+        return subbook;
+    } catch (const std::bad_alloc&) {
+        ReportString(kStrNoMemory);
+        NoteFault(fault, FaultKind::kNoMemory);
+        return nullptr;
+    }
 }
 
 void BeginBookList() {
@@ -81,25 +93,29 @@ void BeginBookList() {
 BookRoot* AppendBookRoot(std::unique_ptr<BookRoot> root) {
     BookList& list = List();
     BookRoot* added = root.get();
-    if (!list.roots.empty()) list.roots.back()->next = added;
+    // Linked once it is in the list: a failed push_back leaves no link to it.
     list.roots.push_back(std::move(root));
+    if (list.roots.size() > 1) list.roots[list.roots.size() - 2]->next = added;
     return added;
 }
 
-int AppendSubbooks(const char* rootPath, BookRoot* root) {
+int AppendSubbooks(const char* rootPath, BookRoot* root, BookFault* fault) {
     BookList& list = List();
     // Made aside first: when a record cannot be made (out of memory), the
     // file contributes no subbooks at all and its root stays listed.
     std::vector<std::unique_ptr<Subbook>> made;
     try {
         for (CatalogEntry* entry = root ? root->entries : nullptr; entry; entry = entry->next) {
-            std::unique_ptr<Subbook> subbook = MakeSubbook(rootPath, root, entry);
+            BookFault why;
+            std::unique_ptr<Subbook> subbook = MakeSubbook(rootPath, root, entry, &why);
+            NoteFault(fault, why);
+            if (why.kind == FaultKind::kNoMemory) return 0;  // reported by MakeSubbook
             if (subbook) made.push_back(std::move(subbook));  // else an unusable name: this subbook only
         }
         list.subbooks.reserve(list.subbooks.size() + made.size());
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory);
-        return 0;
+        return NoteFault(fault, FaultKind::kNoMemory);
     }
     for (std::unique_ptr<Subbook>& subbook : made) {
         if (list.idsGiven < kMaxSubbookIds) subbook->subbookId = kFirstSubbookId + uint32_t(list.idsGiven++);

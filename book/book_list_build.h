@@ -16,5 +16,7 @@ constexpr size_t kMaxRootPath = sizeof(Subbook::path) - 1 - kMaxDirectoryName - 
 void BeginBookList();
 // Appends a root that was read; the list owns it from now on.
 BookRoot* AppendBookRoot(std::unique_ptr<BookRoot> root);
-// Appends the subbooks of a root in entry order, handing out ids; returns how many.
-int AppendSubbooks(const char* rootPath, BookRoot* root);
+// Appends the subbooks of a root in entry order, handing out ids; returns how
+// many. `fault` gets the first subbook rejected (MakeSubbook) or kNoMemory
+// (string 2; then the root contributes none).
+int AppendSubbooks(const char* rootPath, BookRoot* root, BookFault* fault = nullptr);

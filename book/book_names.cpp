@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "book/book.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ bool IsDeviceName(const std::string& name) {
         return upper[3] >= '1' && upper[3] <= '9';
     return false;
 }
-
-bool IsJisByte(uint8_t b) { return b >= 0x21 && b <= 0x7E; }
 
 }  // namespace
 
@@ -43,16 +42,13 @@ std::string JisToSjisText(const uint8_t* jis, size_t maxBytes) {
     if (!jis) return out;
     size_t i = 0;
     while (i < maxBytes && jis[i] != 0) {
-        uint8_t j1 = jis[i];
-        if (i + 1 < maxBytes && IsJisByte(j1) && IsJisByte(jis[i + 1])) {
-            uint8_t j2 = jis[i + 1];
-            uint8_t s1 = uint8_t(((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0));
-            uint8_t s2 = uint8_t((j1 & 1) ? j2 + (j2 >= 0x60 ? 0x20 : 0x1F) : j2 + 0x7E);
-            out += char(s1);
-            out += char(s2);
+        const uint16_t sjis = i + 1 < maxBytes ? JisToSjis(uint16_t((jis[i] << 8) | jis[i + 1])) : 0;
+        if (sjis != 0) {
+            out += char(sjis >> 8);
+            out += char(sjis & 0xFF);
             i += 2;
         } else {
-            out += char(j1);
+            out += char(jis[i]);
             ++i;
         }
     }

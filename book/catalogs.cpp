@@ -39,30 +39,33 @@ void DecodeEntry(const uint8_t* b, CatalogEntry* entry) {
 
 }  // namespace
 
-int ReadCatalogs(const char* directory, BookRoot* root) {
+int ReadCatalogs(const char* directory, BookRoot* root, BookFault* fault) {
     if (!directory || !root) return 0;
-    BookFile file = BookFile::Open(std::string(directory) + "catalogs");
-    if (!file) return 0;
-
-    uint8_t header[kCatalogsHeaderSize];
-    if (!ReadExact(file, header, sizeof header)) return 0;
-    uint16_t count = DecodeU16(header);
-    uint16_t version = DecodeU16(header + 2);
-    int16_t bcd1 = 0, bcd2 = 0;
-    if (version == kVersionWithBcdFields) {
-        bcd1 = int16_t(DecodeBcd4(header + 4));
-        bcd2 = int16_t(DecodeBcd4(header + 6));
-    }
-    // A file used whole or not at all: when the announced entries cannot all
-    // be there, nothing is read.
-    if (kCatalogsHeaderSize + uint64_t(count) * kCatalogsEntrySize > file.Size()) return 0;
-
     std::vector<std::unique_ptr<CatalogEntry>> entries;
+    uint16_t count = 0, version = 0;
+    int16_t bcd1 = 0, bcd2 = 0;
     try {
+        const std::string path = std::string(directory) + "catalogs";
+        BookFile file = BookFile::Open(path, fault);
+        if (!file) return 0;
+
+        uint8_t header[kCatalogsHeaderSize];
+        if (!ReadExact(file, header, sizeof header)) return NoteShortRead(fault, file, FaultKind::kTruncated, path);
+        count = DecodeU16(header);
+        version = DecodeU16(header + 2);
+        if (version == kVersionWithBcdFields) {
+            bcd1 = int16_t(DecodeBcd4(header + 4));
+            bcd2 = int16_t(DecodeBcd4(header + 6));
+        }
+        // A file used whole or not at all: when the announced entries cannot all
+        // be there, nothing is read.
+        if (kCatalogsHeaderSize + uint64_t(count) * kCatalogsEntrySize > file.Size())
+            return NoteFault(fault, FaultKind::kTruncated, path);
+
         entries.reserve(count);
         for (uint16_t i = 0; i < count; ++i) {
             uint8_t bytes[kCatalogsEntrySize];
-            if (!ReadExact(file, bytes, sizeof bytes)) return 0;
+            if (!ReadExact(file, bytes, sizeof bytes)) return NoteShortRead(fault, file, FaultKind::kTruncated, path);
             auto entry = std::make_unique<CatalogEntry>();
             DecodeEntry(bytes, entry.get());
             if (!entries.empty()) entries.back()->next = entry.get();
@@ -70,7 +73,7 @@ int ReadCatalogs(const char* directory, BookRoot* root) {
         }
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory);  // as for every record of the book list
-        return 0;                    // the file contributes nothing
+        return NoteFault(fault, FaultKind::kNoMemory);  // the file contributes nothing
     }
 
     root->subbookCount = count;

@@ -6,6 +6,8 @@
 #include "book/book.h"
 #include "book/book_list_build.h"
 #include "platform/report.h"
+#include "platform/sjis.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
@@ -15,23 +17,29 @@ DriveProvider* g_installedDrives = nullptr;
 constexpr size_t kDriveListSize = 512;
 constexpr int kDriveLetters = 26;
 
-bool IsShiftJisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // Reads one directory's CATALOGS into the lists; returns the subbooks added.
-int LoadDirectory(std::string directory) {
-    if (directory.empty()) return 0;
-    if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
-    if (directory.size() > kMaxRootPath) return 0;  // its subbook paths would not fit
+int LoadDirectory(const char* given, BookFault* fault) {
+    if (given[0] == 0) return 0;
+    std::string directory;
     BookRoot* added = nullptr;
     try {
+        directory = given;
+        if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
+        // Its subbook paths would not fit.
+        if (directory.size() > kMaxRootPath) return NoteFault(fault, FaultKind::kTooLarge, directory);
         auto root = std::make_unique<BookRoot>();
-        if (!ReadCatalogs(directory.c_str(), root.get())) return 0;
+        BookFault why;
+        if (!ReadCatalogs(directory.c_str(), root.get(), &why)) {
+            // A drive or directory without a book is no fault of a book.
+            if (why.kind != FaultKind::kCannotOpen) NoteFault(fault, why);
+            return 0;
+        }
         added = AppendBookRoot(std::move(root));
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory);
-        return 0;
+        return NoteFault(fault, FaultKind::kNoMemory);
     }
-    return AppendSubbooks(directory.c_str(), added);
+    return AppendSubbooks(directory.c_str(), added, fault);
 }
 
 }  // namespace
@@ -46,7 +54,7 @@ std::vector<std::string> SplitDriveList(const char* list) {
     std::string current;
     for (size_t i = 0; list[i] != 0; ++i) {
         uint8_t b = uint8_t(list[i]);
-        if (IsShiftJisLead(b) && list[i + 1] != 0) {
+        if (IsSjisLeadByte(b) && list[i + 1] != 0) {
             // A trail byte may have the value of ','; it stays with its lead byte.
             current += list[i];
             current += list[++i];
@@ -61,27 +69,33 @@ std::vector<std::string> SplitDriveList(const char* list) {
     return parts;
 }
 
-int DiscoverBooks() {
+int DiscoverBooks(BookFault* fault) {
     BeginBookList();
     DriveProvider& drives = CurrentDriveProvider();
     int found = 0;
-
-    char list[kDriveListSize];
-    if (RegReadDword("test_mode") != 0 && RegReadString("test_drives", list, sizeof list)) {
-        bool anyDrive = RegReadDword("hd_ok") != 0;
-        for (const std::string& directory : SplitDriveList(list)) {
-            if (anyDrive || drives.DriveType(directory) == kDriveCdrom) found += LoadDirectory(directory);
+    try {
+        char list[kDriveListSize];
+        if (RegReadDword(kSettingTestMode) != 0 && RegReadString(kSettingTestDrives, list, sizeof list)) {
+            bool anyDrive = RegReadDword(kSettingHardDiskOk) != 0;
+            for (const std::string& directory : SplitDriveList(list)) {
+                if (anyDrive || drives.DriveType(directory) == kDriveCdrom)
+                    found += LoadDirectory(directory.c_str(), fault);
+            }
         }
-    }
 
-    if (RegReadDword("no_drive_srch") == 0) {
-        uint32_t present = drives.LogicalDrives();
-        for (int i = 0; i < kDriveLetters; ++i) {
-            if (!(present & (1u << i))) continue;
-            char rootPath[4] = {char('A' + i), ':', '\\', 0};
-            int type = drives.DriveType(rootPath);
-            if (type == kDriveCdrom || type == kDriveRemote) found += LoadDirectory(rootPath);
+        if (RegReadDword(kSettingNoDriveSearch) == 0) {
+            uint32_t present = drives.LogicalDrives();
+            for (int i = 0; i < kDriveLetters; ++i) {
+                if (!(present & (1u << i))) continue;
+                char rootPath[4] = {char('A' + i), ':', '\\', 0};
+                int type = drives.DriveType(rootPath);
+                if (type == kDriveCdrom || type == kDriveRemote) found += LoadDirectory(rootPath, fault);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // The books found so far stay listed.
+        ReportString(kStrNoMemory);
+        NoteFault(fault, FaultKind::kNoMemory);
     }
     return found > 0 ? 1 : 0;
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 struct Subbook;
-struct DecodedText;
 
 struct GaijiFont {
     uint8_t height = 0;

@@ -51,30 +51,44 @@ MultiSearchIndex DecodeMultiIndex(const uint8_t* b) {
 
 enum class MultiResult { kLoaded, kSilentFailure, kReportedFailure };
 
+// The fault of a structure at `block` that could not be read whole: a block
+// outside the file, or a file that ends inside the structure.
+int NoteUnreadable(BookFault* fault, BookFile& file, uint32_t block, const std::string& path) {
+    const bool outside = block == 0 || BlockOffset(block) >= file.Size();
+    return NoteShortRead(fault, file, outside ? FaultKind::kOutOfRange : FaultKind::kTruncated, path, block);
+}
+
 // Reads the multi-search table at block `startPage` through a handle of its own.
 // Without `keepConditions` only the table's header is checked: entries past
 // the eighth get no command and cannot be run, and reading their tables in
 // full would let one book (thousands of entries naming one large table) take
 // all memory and time at start-up.
 MultiResult LoadMultiSearchTable(const Subbook* subbook, uint32_t startPage, bool keepConditions,
-                                 std::vector<MultiSearchEntry>* out) {
-    BookFile file = OpenTextFile(subbook);
+                                 std::vector<MultiSearchEntry>* out, BookFault* fault, const std::string& path) {
+    BookFile file = BookFile::Open(path, fault);
     if (!file) {
         ReportString(kStrCannotRead);
         return MultiResult::kReportedFailure;
     }
-    uint8_t header[kMultiHeaderSize];
-    if (!file.Seek(BlockOffset(startPage)) || !ReadExact(file, header, sizeof header))
+    auto unreadable = [&]() {
+        NoteUnreadable(fault, file, startPage, path);
         return MultiResult::kSilentFailure;
+    };
+    uint8_t header[kMultiHeaderSize];
+    if (!file.Seek(BlockOffset(startPage)) || !ReadExact(file, header, sizeof header)) return unreadable();
     uint16_t conditionCount = DecodeU16(header);
-    if (conditionCount == 0 || !Fits(file, conditionCount, kConditionHeaderSize)) return MultiResult::kSilentFailure;
+    if (conditionCount == 0) {
+        NoteFault(fault, FaultKind::kBadHeader, path, startPage);
+        return MultiResult::kSilentFailure;
+    }
+    if (!Fits(file, conditionCount, kConditionHeaderSize)) return unreadable();
     if (!keepConditions) return MultiResult::kLoaded;
 
     std::vector<MultiSearchEntry> conditions;
     conditions.reserve(conditionCount);
     for (uint16_t i = 0; i < conditionCount; ++i) {
         uint8_t head[kConditionHeaderSize];
-        if (!ReadExact(file, head, sizeof head)) return MultiResult::kSilentFailure;
+        if (!ReadExact(file, head, sizeof head)) return unreadable();
         MultiSearchEntry condition;
         condition.conditionCount = conditionCount;
         condition.indexCount = head[0];
@@ -82,17 +96,47 @@ MultiResult LoadMultiSearchTable(const Subbook* subbook, uint32_t startPage, boo
         // The stored label has no terminator of its own: at most its 30 bytes.
         std::string label = JisToSjisText(head + 2, kConditionLabelSize);
         std::memcpy(condition.label, label.data(), std::min(label.size(), sizeof condition.label - 1));
-        if (!Fits(file, condition.indexCount, kMultiIndexSize)) return MultiResult::kSilentFailure;
+        if (!Fits(file, condition.indexCount, kMultiIndexSize)) return unreadable();
         condition.indexes.reserve(condition.indexCount);
         for (int k = 0; k < condition.indexCount; ++k) {
             uint8_t record[kMultiIndexSize];
-            if (!ReadExact(file, record, sizeof record)) return MultiResult::kSilentFailure;
+            if (!ReadExact(file, record, sizeof record)) return unreadable();
             condition.indexes.push_back(DecodeMultiIndex(record));
         }
         conditions.push_back(std::move(condition));
     }
     *out = std::move(conditions);
     return MultiResult::kLoaded;
+}
+
+// Whether the search engine walks the pages of indexes of this id.
+bool IsSearchIndex(uint8_t id) {
+    switch (id) {
+        case kIndexWholeKana: case kIndexWholeAlpha: case kIndexWholeKanji: case kIndexWholeMixed:
+        case kIndexBackwardKana: case kIndexBackwardMixed: case kIndexBackwardAlpha:
+        case kIndexKeyword: case kIndexCross:
+        case kIndexWordKana: case kIndexWordMixed: case kIndexWordAlpha:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Marks a search index whose pages do not all lie in the text file of
+// `fileSize` bytes (a page is read whole): it is not searched. The fault
+// names the first page the file does not hold.
+void CheckIndexPages(IndexEntry& entry, uint64_t fileSize, const std::string& path) {
+    if (!IsSearchIndex(entry.indexId)) return;
+    const uint64_t pages = fileSize / kBlockSize;
+    if (entry.startPage == 0) {
+        NoteFault(&entry.fault, FaultKind::kOutOfRange, path, 0);
+        return;
+    }
+    const uint64_t last = uint64_t(entry.startPage) + (entry.pageCount ? entry.pageCount - 1 : 0);
+    if (last > pages) {
+        const uint32_t missing = entry.startPage > pages ? entry.startPage : uint32_t(pages + 1);
+        NoteFault(&entry.fault, FaultKind::kTruncated, path, missing);
+    }
 }
 
 void ClearIndexTable(Subbook* subbook) {
@@ -102,17 +146,21 @@ void ClearIndexTable(Subbook* subbook) {
 }
 
 // Reads the table; 0 on success, 1 on failure (reported where the rules say so).
-int ReadIndexTable(Subbook* subbook, IndexTable* table) {
-    BookFile file = OpenTextFile(subbook);
+int ReadIndexTable(Subbook* subbook, IndexTable* table, BookFault* fault) {
+    const std::string path = TextFilePath(subbook);
+    BookFile file = BookFile::Open(path, fault);
     if (!file) {
         ReportString(kStrCannotRead);
         return 1;
     }
-    uint8_t header[kIndexHeaderSize];
-    if (!file.Seek(BlockOffset(subbook->catalog->indexPage)) || !ReadExact(file, header, sizeof header)) {
+    const uint32_t tableBlock = subbook->catalog->indexPage;
+    auto unreadable = [&]() {
         ReportString(kStrCannotRead);
+        NoteUnreadable(fault, file, tableBlock, path);
         return 1;
-    }
+    };
+    uint8_t header[kIndexHeaderSize];
+    if (!file.Seek(BlockOffset(tableBlock)) || !ReadExact(file, header, sizeof header)) return unreadable();
     table->entryCount = DecodeU16(header);
     table->headerByte2 = header[2];
     table->headerByte3 = header[3];
@@ -128,22 +176,17 @@ int ReadIndexTable(Subbook* subbook, IndexTable* table) {
     int multiSearches = 0;
     for (uint16_t i = 0; i < table->entryCount; ++i) {
         uint8_t bytes[kIndexEntrySize];
-        if (!ReadExact(file, bytes, sizeof bytes)) {
-            ReportString(kStrCannotRead);
-            return 1;
-        }
+        if (!ReadExact(file, bytes, sizeof bytes)) return unreadable();
         IndexEntry entry = DecodeIndexEntry(bytes);
         if (entry.indexId == kIndexMultiSearch &&
             LoadMultiSearchTable(subbook, entry.startPage, multiSearches++ < kMultiSearchSlots,
-                                 &entry.multiSearch) != MultiResult::kLoaded)
+                                 &entry.multiSearch, fault, path) != MultiResult::kLoaded)
             return 1;  // the whole table is given up
+        CheckIndexPages(entry, total, path);
         table->entries.push_back(std::move(entry));
     }
     uint8_t trailer[kIndexTrailerSize];
-    if (!ReadExact(file, trailer, sizeof trailer)) {
-        ReportString(kStrCannotRead);
-        return 1;
-    }
+    if (!ReadExact(file, trailer, sizeof trailer)) return unreadable();
     table->trailerByte1 = trailer[0];
     table->trailerByte2 = trailer[4];
     table->trailerByte3 = trailer[5];
@@ -152,7 +195,7 @@ int ReadIndexTable(Subbook* subbook, IndexTable* table) {
 
 }  // namespace
 
-int LoadIndexTable(Subbook* subbook) {
+int LoadIndexTable(Subbook* subbook, BookFault* fault) {
     if (!subbook || !subbook->catalog) {
         ReportText(kBadBookInfo);
         return 1;
@@ -162,7 +205,7 @@ int LoadIndexTable(Subbook* subbook) {
 
     try {
         auto table = std::make_unique<IndexTable>();
-        if (ReadIndexTable(subbook, table.get()) != 0) return 1;
+        if (ReadIndexTable(subbook, table.get(), fault) != 0) return 1;
         int slot = 0;
         for (const IndexEntry& entry : table->entries) {
             if (entry.indexId != kIndexMultiSearch) continue;
@@ -176,6 +219,7 @@ int LoadIndexTable(Subbook* subbook) {
     } catch (const std::bad_alloc&) {
         ClearIndexTable(subbook);
         ReportString(kStrNoMemory);
+        NoteFault(fault, FaultKind::kNoMemory);
         return 1;
     }
 }

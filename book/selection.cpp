@@ -1,4 +1,4 @@
-// A frame's book selection: bit i stands for subbook id 40024 + i.
+// A frame's book selection: bit i stands for subbook id kFirstSubbookId + i.
 #include <cstring>
 
 #include "book/book.h"

@@ -51,6 +51,14 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::string ShownFault(const BookFault& fault) {
+    BookFault shown;
+    shown.kind = fault.kind;
+    shown.block = fault.block;
+    if (!fault.file.empty()) shown.file = ShownPath(ResolvePathNoCase(fault.file));
+    return DescribeFault(shown);
+}
+
 void LoadCliBooks(const std::vector<std::string>& directories, CliBooks* books) {
     BeginBookList();
     for (const std::string& given : directories) {
@@ -64,28 +72,40 @@ void LoadCliBooks(const std::vector<std::string>& directories, CliBooks* books) 
             continue;
         }
         auto root = std::make_unique<BookRoot>();
-        if (!ReadCatalogs(dir.c_str(), root.get())) {
-            books->errors.push_back(ShownPath(JoinPath(dir, "CATALOGS")) +
-                                    ": the CATALOGS file is damaged or truncated");
+        BookFault fault;
+        if (!ReadCatalogs(dir.c_str(), root.get(), &fault)) {
+            books->errors.push_back(ShownFault(fault));
+            continue;
+        }
+        if (root->subbookCount == 0) {
+            books->errors.push_back(ShownPath(ResolvePathNoCase(JoinPath(dir, "catalogs"))) +
+                                    ": the CATALOGS file lists no subbooks");
             continue;
         }
         BookRoot* added = AppendBookRoot(std::move(root));
-        int count = AppendSubbooks(dir.c_str(), added);
-        if (count < added->subbookCount) {
-            books->errors.push_back(ShownPath(JoinPath(dir, "CATALOGS")) +
-                                    ": some subbooks have unusable directory names");
-        }
+        AppendSubbooks(dir.c_str(), added, &fault);
+        if (fault) books->errors.push_back(ShownFault(fault) + "; that subbook is left out");
     }
+    Reporter& tool = CurrentReporter();
     for (Subbook* s = FirstSubbook(); s; s = s->next) {
         CapturingReporter reporter;
         SetReporter(&reporter);
-        if (LoadIndexTable(s) != 0) {
-            books->errors.push_back(ShownPath(JoinPath(s->path, "DATA\\HONMON")) +
-                                    ": the index table cannot be read; the subbook is not searched");
+        auto tell = [books](const BookFault& fault, const char* consequence) {
+            const std::string shown = ShownFault(fault);
+            books->toldFaults.insert(shown);
+            books->errors.push_back(shown + "; " + consequence);
+        };
+        BookFault tableFault, gaijiFault;
+        if (LoadIndexTable(s, &tableFault) != 0) tell(tableFault, "the subbook's index table cannot be read, it is not searched");
+        if (s->indexTable) {
+            for (const IndexEntry& entry : s->indexTable->entries)
+                if (entry.fault) tell(entry.fault, "an index of the subbook is not searched");
         }
-        LoadGaijiFonts(s);
-        SetReporter(nullptr);
+        LoadGaijiFonts(s, &gaijiFault);
+        if (gaijiFault) tell(gaijiFault, "the subbook's gaiji are not shown");
+        SetReporter(&tool);
         books->all.push_back(s);
+        books->tableFaults.push_back(tableFault);
     }
 }
 
@@ -170,4 +190,25 @@ std::string SubbookFeatures(const Subbook& subbook) {
     if (HasIndex(&subbook, kIndexColourPictures)) media += std::string(media.empty() ? "" : ",") + "colour-pictures";
     return "methods=" + methods + "\tgaiji=" + (gaiji.empty() ? "-" : gaiji) + "\tmedia=" +
            (media.empty() ? "-" : media);
+}
+
+std::string SubbookCompressedFiles(const Subbook& subbook) {
+    std::string out;
+    auto add = [&out](const BookFile& file, const std::string& name) {
+        if (!file.IsCompressed()) return;
+        if (!out.empty()) out += ",";
+        out += name;
+    };
+    add(OpenTextFile(&subbook), "HONMON");
+    if (subbook.catalog) {
+        // The catalogue's font slots hold the heights 16, 24, 30 and 48.
+        const int heights[] = {16, 24, 30, 48};
+        for (int narrow = 0; narrow < 2; ++narrow) {
+            for (int slot = 0; slot < 4; ++slot) {
+                const char* stored = narrow ? subbook.catalog->narrowFontNames[slot] : subbook.catalog->wideFontNames[slot];
+                add(OpenGaijiFile(&subbook, heights[slot], narrow), SafeBookName(stored, 8));
+            }
+        }
+    }
+    return out.empty() ? "-" : out;
 }

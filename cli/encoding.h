@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sjis.h"
+
 // Shift JIS (code page 932) to UTF-8. A byte sequence that is no character
 // becomes U+FFFD; a lead byte at the end is dropped.
 std::string SjisToUtf8(std::string_view sjis);
@@ -14,5 +16,3 @@ bool Utf8ToSjis(std::string_view utf8, std::string* out);
 // The UTF-8 form of one Shift JIS character (lead, trail; trail 0 for a
 // single byte), or an empty string when it is none.
 const std::string& SjisCharToUtf8(unsigned char lead, unsigned char trail);
-
-inline bool IsSjisLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }

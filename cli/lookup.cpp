@@ -57,7 +57,7 @@ std::vector<std::string> SplitWords(const std::string& sjis) {
 // Keyword search: every word of the argument is a row of its own; the rows
 // are ANDed. The search grid has three rows, so longer lists are searched
 // three words at a time and the results intersected.
-HitListPtr KeywordLookup(const std::string& sjis, BookSelection selection) {
+HitListPtr KeywordLookup(const std::string& sjis, BookSelection selection, BookFault* fault) {
     std::vector<std::string> words = SplitWords(sjis);
     if (words.empty()) return nullptr;
     HitListPtr result;
@@ -65,7 +65,7 @@ HitListPtr KeywordLookup(const std::string& sjis, BookSelection selection) {
         std::array<std::string, kKeywordEditCount> edits;
         for (size_t row = 0; row < 3 && first + row < words.size(); ++row)
             edits[row * kKeywordRowLength] = words[first + row];
-        HitListPtr part = KeywordSearch(edits, selection, nullptr);
+        HitListPtr part = KeywordSearch(edits, selection, nullptr, fault);
         if (!part) return nullptr;
         result = result ? IntersectHits(std::move(result), std::move(part)) : std::move(part);
         if (!result) return nullptr;
@@ -146,7 +146,7 @@ int SubbookNumber(const CliBooks& books, const Subbook* subbook) {
     return 0;
 }
 
-size_t LookUpWord(const LookupContext& c, const std::string& word) {
+size_t LookUpWord(const LookupContext& c, const std::string& word, BookFault* fault) {
     std::string sjis;
     Utf8ToSjis(word, &sjis);
     BookSelection selection = SelectionOf(*c.books);
@@ -154,7 +154,7 @@ size_t LookUpWord(const LookupContext& c, const std::string& word) {
 
     HitListPtr hits;
     if (c.options->method == CliMethod::Keyword) {
-        hits = KeywordLookup(sjis, selection);
+        hits = KeywordLookup(sjis, selection, fault);
     } else {
         // One request for the whole run, as the viewer keeps one.
         static SearchRequest request;
@@ -162,8 +162,17 @@ size_t LookUpWord(const LookupContext& c, const std::string& word) {
         request = fresh;
         request.SetWord(sjis.c_str());
         hits = RunIndexSearch(request, selection, MethodId(c.options->method), nullptr);
+        NoteFault(fault, request.fault);
     }
-    if (!hits) return 0;
+    if (!hits) {
+        // A chosen subbook without its index table might have had the word.
+        for (const Subbook* s : c.books->chosen) {
+            const int number = SubbookNumber(*c.books, s);
+            if (number > 0 && size_t(number) <= c.books->tableFaults.size())
+                NoteFault(fault, c.books->tableFaults[size_t(number - 1)]);
+        }
+        return 0;
+    }
     hits = ApplySearchLimit(std::move(hits), c.options->limit);
     if (!hits) return 0;
 

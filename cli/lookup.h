@@ -15,8 +15,10 @@ struct LookupContext {
 };
 
 // Searches one word (UTF-8) in the chosen subbooks and prints the hits;
-// returns the number of hits printed.
-size_t LookUpWord(const LookupContext& context, const std::string& word);
+// returns the number of hits printed. `fault` gets the first fault of book
+// data the search met, and, when nothing was found, the index table fault of
+// a chosen subbook that could not be searched.
+size_t LookUpWord(const LookupContext& context, const std::string& word, BookFault* fault = nullptr);
 
 // Prints the text at a position of a subbook (--follow, --menu, --copyright);
 // false when it cannot be read.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ constexpr const char* kVersion = "1.0.0";
 class StderrReporter : public Reporter {
 public:
     void ShowString(int id, void*) override {
+        // A lookup that cannot read a book tells its fault, naming the file.
+        if (id == kStrCannotRead) return;
         const char* text = id == kStrNoMemory      ? "out of memory"
-                           : id == kStrCannotRead  ? "a book file cannot be read"
                            : id == kStrSelectBook  ? "no subbook selected"
                                                    : nullptr;
         if (text) std::fprintf(stderr, "%s: %s\n", kProgram, text);
@@ -91,11 +93,12 @@ void PrintList(const CliBooks& books, bool json) {
         if (json) {
             std::string line = "{\"subbook\":" + std::to_string(i + 1) + ",\"title\":" + JsonString(SubbookTitle(s)) +
                                ",\"directory\":" + JsonString(SubbookDirectory(s)) + ",\"book\":" + JsonString(root) +
-                               ",\"features\":" + JsonString(SubbookFeatures(s)) + "}\n";
+                               ",\"features\":" + JsonString(SubbookFeatures(s)) +
+                               ",\"compressed\":" + JsonString(SubbookCompressedFiles(s)) + "}\n";
             std::fputs(line.c_str(), stdout);
         } else {
-            std::printf("%zu\t%s\t%s\t%s\n", i + 1, SubbookTitle(s).c_str(), SubbookDirectory(s).c_str(),
-                        SubbookFeatures(s).c_str());
+            std::printf("%zu\t%s\t%s\t%s\tcompressed=%s\n", i + 1, SubbookTitle(s).c_str(),
+                        SubbookDirectory(s).c_str(), SubbookFeatures(s).c_str(), SubbookCompressedFiles(s).c_str());
         }
     }
 }
@@ -166,6 +169,21 @@ int Run(int argc, char** argv) {
     context.render.markup = options.markup;
     context.render.gaijiMap = options.gaijiMap.empty() ? nullptr : &gaijiMap;
 
+    // A fault of book data that left a lookup without an answer makes the run
+    // fail (status 2); each fault is told once.
+    bool bookError = false;
+    auto lookUp = [&](const std::string& word) {
+        BookFault fault;
+        const size_t hits = LookUpWord(context, word, &fault);
+        if (fault) {
+            // Memory that ran out has been told by the reporter.
+            if (fault.kind != FaultKind::kNoMemory && books.toldFaults.insert(ShownFault(fault)).second)
+                std::fprintf(stderr, "%s: %s\n", kProgram, ShownFault(fault).c_str());
+            if (hits == 0) bookError = true;
+        }
+        return hits;
+    };
+
     bool found = false;
     if (options.list) {
         PrintList(books, options.json);
@@ -180,7 +198,7 @@ int Run(int argc, char** argv) {
             return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()));
         found = true;
     }
-    for (const std::string& word : options.words) found = LookUpWord(context, word) > 0 || found;
+    for (const std::string& word : options.words) found = lookUp(word) > 0 || found;
     if (options.batch) {
         std::string line;
         while (std::getline(std::cin, line)) {
@@ -190,7 +208,7 @@ int Run(int argc, char** argv) {
                 std::fputs(line.c_str(), stdout);
                 std::fputc('\n', stdout);
             }
-            size_t hits = line.empty() ? 0 : LookUpWord(context, line);
+            size_t hits = line.empty() ? 0 : lookUp(line);
             if (options.json) std::printf("{\"word\":%s,\"hits\":%zu}\n", JsonString(line).c_str(), hits);
             else {
                 char digits[24];
@@ -204,6 +222,7 @@ int Run(int argc, char** argv) {
         }
     }
     std::fflush(stdout);
+    if (bookError) return kExitError;
     return found ? kExitFound : kExitNotFound;
 }
 
@@ -218,7 +237,14 @@ int main(int argc, char** argv) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     std::ios::sync_with_stdio(false);
-    int status = Run(argc, argv);
+    int status = kExitError;
+    try {
+        status = Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // The core reports what it ran out of memory for; the tool's own
+        // buffers end the run here.
+        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+    }
     std::fflush(stdout);
     SetReporter(nullptr);
     SetSettingsBackend(nullptr);

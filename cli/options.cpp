@@ -164,6 +164,7 @@ const char* CliUsage() {
            "  -b, --book N|TITLE    search subbook N (from --list) or the one with that\n"
            "                        title or directory name (repeatable; default: all)\n"
            "      --list            list the subbooks with their search methods, gaiji, media\n"
+           "                        and the files kept compressed by ebzip (NAME.ebz)\n"
            "\n"
            "Searching:\n"
            "  -m, --method METHOD   normal (default), exact, forward, backward, cross, keyword;\n"

@@ -1,7 +1,7 @@
 # Shared compile settings and helpers for the subsystem folders.
 #
 #   tavolin_library(name SOURCES ... [WIN_SOURCES ...] [NATIVE_SOURCES ...] [DEPS ...])
-#   tavolin_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [GUI])
+#   tavolin_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [GUI] [BOOK_COPIES])
 #   tavolin_ui_test(name COMMAND program args... [TIMEOUT s] [REG files...])
 #                                                                    Windows build
 #   tavolin_fuzzer(name SOURCES ... [DEPS ...] [CORPUS dir] [MAX_LEN n] [DICT file] [TIMEOUT s])
@@ -156,8 +156,12 @@ endfunction()
 # program, one ctest test. In the Windows build ctest runs it under Wine, in a
 # private prefix; GUI gives it a private X server and virtual desktop too (for
 # tests that make windows). TIMEOUT (default 600) bounds the program itself.
+# BOOK_COPIES runs the program again on each compressed copy of the real
+# books (tests <name>.ebzip-level0 and <name>.ebzip-level5, with
+# TAVOLIN_BOOK_COPY set; see PrebuiltBook in tests/support).
+set(TAVOLIN_BOOK_COPIES level0 level5)
 function(tavolin_test name)
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "GUI;BOOK_COPIES" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} tavolin_test_support GTest::gtest_main GTest::gmock)
   if(NOT A_TIMEOUT)
@@ -167,14 +171,26 @@ function(tavolin_test name)
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR "${_tavolin_wine_ui};-t;${A_TIMEOUT};--")
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   # ctest's own limit leaves the runner time to copy the prefix and clean up.
   math(EXPR ctest_timeout "${A_TIMEOUT} + 60")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_timeout}
-    ENVIRONMENT "${_tavolin_test_env};TAVOLIN_WINE_TIMEOUT=${A_TIMEOUT}")
-  if(WIN32)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_unit LABELS wine)
+  set(runs ${name})
+  set(copies "")
+  if(A_BOOK_COPIES)
+    foreach(copy IN LISTS TAVOLIN_BOOK_COPIES)
+      list(APPEND runs ${name}.ebzip-${copy})
+      list(APPEND copies ${copy})
+    endforeach()
   endif()
+  set(copy "")
+  foreach(run IN LISTS runs)
+    add_test(NAME ${run} COMMAND ${name} --gtest_color=no)
+    set_tests_properties(${run} PROPERTIES TIMEOUT ${ctest_timeout}
+      ENVIRONMENT "${_tavolin_test_env};TAVOLIN_WINE_TIMEOUT=${A_TIMEOUT};TAVOLIN_BOOK_COPY=${copy}")
+    if(WIN32)
+      set_tests_properties(${run} PROPERTIES FIXTURES_REQUIRED wine_unit LABELS wine)
+    endif()
+    list(POP_FRONT copies copy)
+  endforeach()
 endfunction()
 
 # tavolin_ui_test(name COMMAND program args... [TIMEOUT s] [REG files...]):

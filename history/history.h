@@ -4,6 +4,7 @@
 // decides when a hit list may be freed (FreeHitList).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "search/search.h"
@@ -59,6 +60,13 @@ void ForgetHistoryWindow(void* window);
 void FreeHitList(HitList* hits);
 // True when some hit of the list is remembered (the list outlives FreeHitList).
 int HitListRemembered(const HitList* hits);
+
+// A hit list handed from one owner to the next: given up with FreeHitList,
+// so the list lives on while the history remembers one of its hits.
+struct HitListFreer {
+    void operator()(HitList* hits) const { FreeHitList(hits); }
+};
+using OwnedHitList = std::unique_ptr<HitList, HitListFreer>;
 
 // Empties the history: every remembered list is freed.
 void ClearHistory();

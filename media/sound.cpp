@@ -98,7 +98,9 @@ int ParseWaveData(std::span<const uint8_t> data, size_t declared, const SoundSou
     return 1;
 }
 
-int ReadWaveData(const SoundSource& link, std::vector<uint8_t>* bytes, WaveLayout* layout) {
+namespace {
+
+int ReadWaveBytes(const SoundSource& link, std::vector<uint8_t>* bytes, WaveLayout* layout) {
     if (link.startBlock == 0 || link.endBlock == 0) return 0;
     uint64_t start = PositionOf(link.startBlock, link.startOffset);
     uint64_t end = PositionOf(link.endBlock, link.endOffset);
@@ -116,13 +118,20 @@ int ReadWaveData(const SoundSource& link, std::vector<uint8_t>* bytes, WaveLayou
         if (!file.Seek(start + kFmtCountOffset) || !ReadExact(file, count, 4) || !file.Seek(start)) return 0;
         if (LoadLe32(count) > n - kFmtHeaderBytes && end < size) want = n + 1;
     }
+    bytes->assign(want, 0);
+    if (!ReadExact(file, bytes->data(), want)) return 0;
+    return ParseWaveData(*bytes, n, link, layout);
+}
+
+}  // namespace
+
+int ReadWaveData(const SoundSource& link, std::vector<uint8_t>* bytes, WaveLayout* layout) {
+    // Opening the file needs memory too, not only the samples.
     try {
-        bytes->assign(want, 0);
+        return ReadWaveBytes(link, bytes, layout);
     } catch (const std::bad_alloc&) {
         return 2;
     }
-    if (!ReadExact(file, bytes->data(), want)) return 0;
-    return ParseWaveData(*bytes, n, link, layout);
 }
 
 CdTime CdFromTime(const SoundSource& link, const SoundTime& from) {

@@ -10,6 +10,7 @@
 
 #include "media/media_devices.h"
 #include "media/media_links.h"
+#include "resources/resource.h"
 
 // minutes, seconds (0-59), a zero byte, hundredths (0-99)
 struct SoundTime {
@@ -97,8 +98,8 @@ void ReleaseSoundPlayer(std::unique_ptr<SoundPlayer>& player);
 
 constexpr int kSoundTimerMs = 500;
 constexpr int kSoundProgressRange = 32;
-constexpr uint32_t kCmdSoundPlay = 40069, kCmdSoundPause = 40070, kCmdSoundStop = 40071;
-constexpr uint32_t kCmdSoundForward = 40075, kCmdSoundRewind = 40076;
+constexpr uint32_t kCmdSoundPlay = IDM_SOUND_PLAY, kCmdSoundPause = IDM_SOUND_PAUSE, kCmdSoundStop = IDM_SOUND_STOP;
+constexpr uint32_t kCmdSoundForward = IDM_SOUND_FAST_FORWARD, kCmdSoundRewind = IDM_SOUND_REWIND;
 
 // "%02d:%02d / %02d:%02d": elapsed minutes and seconds, total minutes and seconds.
 std::string FormatSoundTime(const SoundTime& elapsed, const SoundTime& total);
@@ -111,6 +112,6 @@ struct SoundTickResult {
 };
 // One 500 ms tick of the sound window with its end flag.
 SoundTickResult SoundWindowTick(SoundPlayer& player, bool* endFlag);
-// Fast-forward and rewind by 5 seconds (commands 40075 and 40076).
+// Fast-forward and rewind by 5 seconds (kCmdSoundForward and kCmdSoundRewind).
 void SoundFastForward(SoundPlayer& player);
 void SoundRewind(SoundPlayer& player);

@@ -7,6 +7,7 @@
 #include "book/book.h"
 #include "media/media_bytes.h"
 #include "media/stream.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -117,15 +118,13 @@ bool IsTableCode(uint16_t w) {
 std::string CaptionFromJis(const std::vector<uint16_t>& jis) {
     std::string out;
     for (uint16_t c : jis) {
-        int hi = c >> 8, lo = c & 0xFF;
-        if (hi < 0x21 || hi > 0x7E || lo < 0x21 || lo > 0x7E) {
+        const uint16_t sjis = JisToSjis(c);
+        if (sjis == 0) {
             out += "  ";
             continue;
         }
-        int s1 = (hi + 1) / 2 + (hi <= 0x5E ? 0x70 : 0xB0);
-        int s2 = (hi & 1) ? lo + (lo <= 0x5F ? 0x1F : 0x20) : lo + 0x7E;
-        out += char(s1);
-        out += char(s2);
+        out += char(sjis >> 8);
+        out += char(sjis & 0xFF);
     }
     return out;
 }

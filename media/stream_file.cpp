@@ -153,30 +153,12 @@ uint32_t FirstScenePosition(const StreamFile& s) {
     return s.isStrm ? (s.table.empty() ? 0 : s.table[0].offset) : kSelectionSceneOffset;
 }
 
-int LoadScene(StreamFile& s, StreamScene* scene, uint32_t p) {
-    uint64_t start, end;
-    int index;
-    ResetScene(scene);
-    if (s.isStrm) {
-        if (s.table.empty() || p > s.fileSize || p < s.table[0].offset) return 0;
-        index = 0;
-        for (size_t i = 0; i < s.table.size(); ++i)
-            if (s.table[i].offset <= p) index = int(i);
-        start = s.table[size_t(index)].offset;
-        end = size_t(index) + 1 < s.table.size() ? s.table[size_t(index) + 1].offset : s.fileSize;
-    } else {
-        index = 0;
-        start = kSelectionSceneOffset;
-        end = s.fileSize;
-        if (end < start) return 0;
-    }
-    uint64_t size = end - start;
-    if (size < kChunkHeader || !s.file.Seek(start)) return 0;
-    try {
-        if (scene->buffer.size() < size) scene->buffer.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+namespace {
+
+// The scene of `size` bytes at `start` (the file is there): its script and
+// its next record.
+int ReadScene(StreamFile& s, StreamScene* scene, uint64_t start, uint64_t size, int index) {
+    if (scene->buffer.size() < size) scene->buffer.resize(size_t(size));
     if (!ReadExact(s.file, scene->buffer.data(), size_t(size))) return 0;
     const uint8_t* b = scene->buffer.data();
     if (std::memcmp(b, "scrp", 4) != 0) return 0;
@@ -203,6 +185,35 @@ int LoadScene(StreamFile& s, StreamScene* scene, uint32_t p) {
     }
     scene->loaded = true;
     return 1;
+}
+
+}  // namespace
+
+int LoadScene(StreamFile& s, StreamScene* scene, uint32_t p) {
+    uint64_t start, end;
+    int index;
+    ResetScene(scene);
+    if (s.isStrm) {
+        if (s.table.empty() || p > s.fileSize || p < s.table[0].offset) return 0;
+        index = 0;
+        for (size_t i = 0; i < s.table.size(); ++i)
+            if (s.table[i].offset <= p) index = int(i);
+        start = s.table[size_t(index)].offset;
+        end = size_t(index) + 1 < s.table.size() ? s.table[size_t(index) + 1].offset : s.fileSize;
+    } else {
+        index = 0;
+        start = kSelectionSceneOffset;
+        end = s.fileSize;
+        if (end < start) return 0;
+    }
+    uint64_t size = end - start;
+    if (size < kChunkHeader || !s.file.Seek(start)) return 0;
+    try {
+        return ReadScene(s, scene, start, size, index);
+    } catch (const std::bad_alloc&) {
+        ResetScene(scene);
+        return 0;
+    }
 }
 
 uint32_t NextScenePosition(const StreamScene& scene) {

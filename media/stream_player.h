@@ -12,13 +12,14 @@
 
 #include "media/media_devices.h"
 #include "media/stream.h"
+#include "resources/resource.h"
 
 struct Subbook;
 
 constexpr int kStreamTimerMs = 5;
 constexpr int kStreamRunning = 2;
-constexpr uint32_t kCmdStreamJumpHit = 40093;  // to the bound frame, with a heap SearchHit
-constexpr uint32_t kCmdStreamPlayFrom = 40094; // to the stream frame, with a stream position
+constexpr uint32_t kCmdStreamJumpHit = IDM_FROM_STREAM;         // to the bound frame, with a heap SearchHit
+constexpr uint32_t kCmdStreamPlayFrom = IDM_STREAM_SET_OFFSET;  // to the stream frame, with a stream position
 
 // Results of an event operation.
 constexpr int kResultStop = 0;

@@ -1,5 +1,7 @@
 #include "platform/fault.h"
 
+#include <new>
+
 const char* FaultKindName(FaultKind kind) {
     switch (kind) {
     case FaultKind::kNone: return "no fault";
@@ -12,6 +14,7 @@ const char* FaultKindName(FaultKind kind) {
     case FaultKind::kUnsafeName: return "unsafe name in the book";
     case FaultKind::kTooLarge: return "size beyond the limit";
     case FaultKind::kNoMemory: return "out of memory";
+    case FaultKind::kBadCompressedData: return "damaged compressed data";
     }
     return "unknown fault";
 }
@@ -26,8 +29,19 @@ std::string DescribeFault(const BookFault& fault) {
 int NoteFault(BookFault* out, FaultKind kind, std::string_view file, uint32_t block) {
     if (out != nullptr && !*out) {
         out->kind = kind;
-        out->file.assign(file);
         out->block = block;
+        // Noting a fault never fails: without memory for the name the fault
+        // keeps its kind and block.
+        try {
+            out->file.assign(file);
+        } catch (const std::bad_alloc&) {
+            out->file.clear();
+        }
     }
+    return 0;
+}
+
+int NoteFault(BookFault* out, const BookFault& fault) {
+    if (fault) NoteFault(out, fault.kind, fault.file, fault.block);
     return 0;
 }

@@ -19,6 +19,7 @@ enum class FaultKind : uint8_t {
     kUnsafeName,   // a name stored in the book is not a safe file name
     kTooLarge,     // a count or size beyond what the reader accepts
     kNoMemory,     // an allocation failed
+    kBadCompressedData,  // a compressed piece does not inflate to its size
 };
 
 struct BookFault {
@@ -27,7 +28,12 @@ struct BookFault {
     uint32_t block = 0;  // 1-based block of the file, 0 when none applies
 
     explicit operator bool() const { return kind != FaultKind::kNone; }
-    void Clear() { *this = BookFault{}; }
+    // Empties the record, giving its name's memory back.
+    void Clear() {
+        kind = FaultKind::kNone;
+        std::string().swap(file);
+        block = 0;
+    }
 };
 
 // Short English name of a kind ("truncated file", "malformed index page", ...).
@@ -39,3 +45,5 @@ std::string DescribeFault(const BookFault& fault);
 // Records a fault unless `out` is null or already holds one. Returns 0, so a
 // reader can write `return NoteFault(fault, FaultKind::kTruncated, path, block);`.
 int NoteFault(BookFault* out, FaultKind kind, std::string_view file = {}, uint32_t block = 0);
+// The same with a fault another reader recorded; nothing when it holds none.
+int NoteFault(BookFault* out, const BookFault& fault);

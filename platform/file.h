@@ -3,9 +3,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/fault.h"
 
 // One open file. Implementations: native (POSIX or Win32) and in-memory.
 class FileSource {
@@ -17,6 +20,14 @@ public:
     virtual bool Seek(uint64_t position) = 0;
     virtual uint64_t Tell() const = 0;
     virtual uint64_t Size() const = 0;
+    // Tells versions of a file apart: two opens of the same unchanged file
+    // give the same non-zero value; 0 when the file system cannot tell.
+    virtual uint64_t Version() const { return 0; }
+    // True when the bytes are decompressed from a file of another name.
+    virtual bool IsCompressed() const { return false; }
+    // The first fault of a failed (short) read, when the file layer could
+    // name it; null otherwise.
+    virtual const BookFault* ReadFault() const { return nullptr; }
 };
 
 // Opens files by path. Paths inside the program use '\' as separator and are
@@ -39,7 +50,11 @@ class BookFile {
 public:
     BookFile() = default;
     explicit BookFile(std::unique_ptr<FileSource> source) : source_(std::move(source)) {}
-    static BookFile Open(const std::string& path);
+    // Opens a book file through the current file system; a file kept
+    // compressed by ebzip (path + ".ebz") opens as its uncompressed bytes.
+    // On failure `fault` (when given) says why: missing, or a damaged
+    // compressed file.
+    static BookFile Open(const std::string& path, BookFault* fault = nullptr);
 
     bool IsOpen() const { return source_ != nullptr; }
     explicit operator bool() const { return IsOpen(); }
@@ -49,6 +64,9 @@ public:
     bool Skip(int64_t delta);
     uint64_t Tell() const { return source_ ? source_->Tell() : 0; }
     uint64_t Size() const { return source_ ? source_->Size() : 0; }
+    bool IsCompressed() const { return source_ && source_->IsCompressed(); }
+    // The fault behind a short read, when the file layer named one.
+    const BookFault* ReadFault() const { return source_ ? source_->ReadFault() : nullptr; }
     void Close() { source_.reset(); }
 
 private:
@@ -67,6 +85,7 @@ private:
     struct Entry {
         std::string key;
         std::shared_ptr<const std::vector<uint8_t>> bytes;
+        uint64_t version = 0;
     };
     std::vector<Entry> files_;
 };
@@ -79,6 +98,10 @@ public:
     ScopedFileSystem(const ScopedFileSystem&) = delete;
     ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
 };
+
+// Folds the fields that identify a file's version (device, file number,
+// size, modification time) into one non-zero FileSource::Version value.
+uint64_t FoldFileVersion(std::initializer_list<uint64_t> fields);
 
 // Joins a directory (ending in a separator or not) and a relative part.
 std::string JoinPath(const std::string& directory, const std::string& relative);

@@ -20,7 +20,8 @@ std::string MakeKey(const std::string& path) {
 
 class MemoryFileSource : public FileSource {
 public:
-    explicit MemoryFileSource(std::shared_ptr<const std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+    MemoryFileSource(std::shared_ptr<const std::vector<uint8_t>> bytes, uint64_t version)
+        : bytes_(std::move(bytes)), version_(version) {}
     size_t Read(void* buffer, size_t n) override {
         uint64_t size = bytes_->size();
         if (position_ >= size) return 0;
@@ -37,24 +38,34 @@ public:
     }
     uint64_t Tell() const override { return position_; }
     uint64_t Size() const override { return bytes_->size(); }
+    uint64_t Version() const override { return version_; }
 
 private:
     std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    uint64_t version_;
     uint64_t position_ = 0;
 };
+
+// Every added file is a new version, across all in-memory file systems.
+uint64_t NextVersion() {
+    static uint64_t last = 0;
+    return ++last;
+}
 
 }  // namespace
 
 void MemoryFileSystem::AddFile(const std::string& path, std::vector<uint8_t> bytes) {
     std::string key = MakeKey(path);
     auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    uint64_t version = NextVersion();
     for (Entry& e : files_) {
         if (e.key == key) {
             e.bytes = std::move(shared);
+            e.version = version;
             return;
         }
     }
-    files_.push_back(Entry{std::move(key), std::move(shared)});
+    files_.push_back(Entry{std::move(key), std::move(shared), version});
 }
 
 void MemoryFileSystem::RemoveFile(const std::string& path) {
@@ -66,6 +77,6 @@ void MemoryFileSystem::RemoveFile(const std::string& path) {
 std::unique_ptr<FileSource> MemoryFileSystem::OpenRead(const std::string& path) {
     std::string key = MakeKey(path);
     for (const Entry& e : files_)
-        if (e.key == key) return std::make_unique<MemoryFileSource>(e.bytes);
+        if (e.key == key) return std::make_unique<MemoryFileSource>(e.bytes, e.version);
     return nullptr;
 }

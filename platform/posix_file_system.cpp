@@ -91,6 +91,11 @@ struct OpenFile {
                st.st_mtim.tv_sec == identity.st_mtim.tv_sec && st.st_mtim.tv_nsec == identity.st_mtim.tv_nsec;
     }
 
+    uint64_t Version() const {
+        return FoldFileVersion({uint64_t(identity.st_dev), uint64_t(identity.st_ino), uint64_t(identity.st_size),
+                                uint64_t(identity.st_mtim.tv_sec), uint64_t(identity.st_mtim.tv_nsec)});
+    }
+
     size_t ReadAt(void* buffer, size_t n, uint64_t position) {
         size_t total = 0;
         auto* out = static_cast<unsigned char*>(buffer);
@@ -171,6 +176,7 @@ public:
     }
     uint64_t Tell() const override { return position_; }
     uint64_t Size() const override { return uint64_t(file_->identity.st_size); }
+    uint64_t Version() const override { return file_->Version(); }
 
 private:
     static constexpr size_t kDirectReadBytes = 4 * OpenFile::kBlockBytes;

@@ -3,14 +3,17 @@
 #include <string>
 #include <vector>
 
-// String table ids that the core reports.
+#include "resources/resource.h"
+
+// The string table ids that the core reports, named as the core uses them.
 enum ReportStringId : int {
-    kStrNoMemory = 2,          // "メモリが確保できません。..."
-    kStrSelectBook = 21,       // "書籍を選択してください。"
-    kStrNoBooksExit = 23,
-    kStrNotFoundSuffix = 24,   // "はありませんでした。"
-    kStrNoBooksDialog = 26,
-    kStrCannotRead = 40098,    // "データが読めませんでした。"
+    kStrNoMemory = IDS_NO_MEMORY,
+    kStrSelectBook = IDS_SELECT_BOOK,
+    kStrNoBooksExit = IDS_NO_BOOKS_EXIT,
+    kStrNotFoundSuffix = IDS_NOT_FOUND,
+    kStrNoBooksDialog = IDS_NO_BOOKS_OPEN_DIALOG,
+    kStrCannotRead = IDS_READ_FAILED,
+    kStrPreviousPageFailed = IDS_PREV_PAGE_FAILED,
 };
 
 class Reporter {

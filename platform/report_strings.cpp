@@ -1,5 +1,6 @@
 // The texts of the string-table messages that the core reports, for places
-// without the program's string table (the native build, tests).
+// without the program's string table (the native build, tests). The
+// resources test holds them equal to the string table.
 #include "platform/report.h"
 
 const char* BuiltInReportString(int id) {
@@ -11,6 +12,7 @@ const char* BuiltInReportString(int id) {
     case kStrNotFoundSuffix: return "はありませんでした。";
     case kStrNoBooksDialog: return "EPWINGのCD-ROMを認識できませんでした。ドライブ設定ダイアログを開きます。";
     case kStrCannotRead: return "データが読めませんでした。";
+    case kStrPreviousPageFailed: return "前ページの検索に失敗しました。";
     default: return nullptr;
     }
 }

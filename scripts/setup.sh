@@ -8,6 +8,8 @@ set -euo pipefail
 PACKAGES=(
   # native and Windows builds
   cmake make g++ g++-mingw-w64-i686-posix
+  # zlib, for books compressed with ebzip (native; linked into the Windows programs)
+  zlib1g-dev libz-mingw-w64-dev
   # running and driving the Windows programs headless
   wine wine32:i386 xvfb xdotool imagemagick
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine locales

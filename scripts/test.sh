@@ -3,7 +3,8 @@
 # everything and prints a summary; exits non-zero on any failure.
 #   scripts/test.sh
 # Stages: set-up (scripts/setup.sh); the full test books, built in the
-# background into a cache outside the checkout (scripts/books.sh); native
+# background into a cache outside the checkout (scripts/books.sh), and the
+# compressed copies of the test books (scripts/compressed-books.sh); native
 # build (build/native) and its tests; Windows build (build/win32) and its
 # tests under Wine; fuzz build (build/fuzz, clang) and a bounded run of every
 # fuzzer (scripts/fuzz.sh). Benchmarks are built, not run (scripts/bench.sh).
@@ -57,12 +58,20 @@ stage "set-up" scripts/setup.sh || {
   exit 1
 }
 
-# The full books take minutes and one core each: build them while compiling.
+# Includes between folders follow the layer order (a failure is recorded; the rest still runs).
+stage "layers" scripts/check-layers.py
+
+# The full books take minutes and one core each: build them while compiling,
+# then the compressed copies of them and of the prebuilt books.
 books_log=$build/books.log
+copies_out=$build/compressed-books.out
 rm -f "$build/books.seconds"
 ( start=$SECONDS
   TAVOLIN_SHARED_DIR=$shared scripts/books.sh >"$books_log.out" 2>"$books_log"
   code=$?
+  cache=$(tail -n 1 "$books_log.out" 2>/dev/null)
+  [[ -n $cache && -d $cache ]] || cache=
+  TAVOLIN_SHARED_DIR=$shared scripts/compressed-books.sh $cache >"$copies_out" 2>>"$books_log" || code=1
   echo $((SECONDS - start)) >"$build/books.seconds"
   exit $code ) &
 books_pid=$!
@@ -122,6 +131,11 @@ elif [[ -n $full_books && -d $full_books ]]; then
   echo "TAVOLIN_FULL_BOOKS=$TAVOLIN_FULL_BOOKS"
 else
   record "full books (background)" "$books_seconds" "skipped (no shared material)"
+fi
+book_copies=$(tail -n 1 "$copies_out" 2>/dev/null)
+if [[ -n $book_copies && -d $book_copies ]]; then
+  export TAVOLIN_BOOK_COPIES=$book_copies
+  echo "TAVOLIN_BOOK_COPIES=$TAVOLIN_BOOK_COPIES"
 fi
 
 # Native tests. Build errors above already count; ctest still runs what

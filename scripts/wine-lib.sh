@@ -127,7 +127,7 @@ wine_program_args() {
 # The test paths of the environment in the Windows form (Z:\...).
 wine_export_test_paths() {
   local var
-  for var in TAVOLIN_SHARED TAVOLIN_BUILD TAVOLIN_FULL_BOOKS; do
+  for var in TAVOLIN_SHARED TAVOLIN_BUILD TAVOLIN_FULL_BOOKS TAVOLIN_BOOK_COPIES; do
     if [[ -n ${!var:-} && ${!var} == /* ]]; then
       export "$var=$(wine_path "${!var}")"
     fi

@@ -8,7 +8,7 @@
 #   -T DIR   template made by wine-prefix.sh (default $TAVOLIN_WINE_TEMPLATE);
 #            made here when missing
 #   -t SECS  time limit (default $TAVOLIN_WINE_TIMEOUT or 600); 124 on timeout
-# TAVOLIN_SHARED, TAVOLIN_BUILD and TAVOLIN_FULL_BOOKS given as Unix paths,
+# TAVOLIN_SHARED, TAVOLIN_BUILD, TAVOLIN_FULL_BOOKS and TAVOLIN_BOOK_COPIES given as Unix paths,
 # and arguments that are absolute paths of existing files, reach the program
 # in their Windows form (Z:\...). TAVOLIN_WINE_RUN_NOTE=FILE appends the run's
 # prefix path to FILE (for checking the clean-up).

@@ -152,7 +152,8 @@ std::unique_ptr<BaseFormList> BaseFormsFromTables(const char* word,
     }
 }
 
-std::unique_ptr<BaseFormList> BaseForms(const char* word) {
+std::unique_ptr<BaseFormList> BaseForms(const char* word, bool* outOfMemory) {
+    if (outOfMemory) *outOfMemory = false;
     if (word == nullptr) return nullptr;
     try {
         static const IrregularIndex index = BuildIrregularIndex(LibraryIrregularTable());
@@ -163,6 +164,7 @@ std::unique_ptr<BaseFormList> BaseForms(const char* word) {
         if (candidates->empty()) return nullptr;
         return candidates;
     } catch (const std::bad_alloc&) {
+        if (outOfMemory) *outOfMemory = true;
         return nullptr;
     }
 }

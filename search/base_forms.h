@@ -17,8 +17,9 @@ constexpr size_t kMaxRuleCandidates = 63;
 constexpr size_t kRuleCandidateBufferSize = 128;  // a rule candidate plus its NUL
 
 // The word as typed (Shift JIS; only ASCII letters can match the tables).
-// Null when there is no candidate or the word is null.
-std::unique_ptr<BaseFormList> BaseForms(const char* word);
+// Null when there is no candidate or the word is null, and when memory runs
+// out (then *outOfMemory is set, for the caller to report).
+std::unique_ptr<BaseFormList> BaseForms(const char* word, bool* outOfMemory = nullptr);
 
 // Releases a list returned by BaseForms and leaves the pointer null.
 void FreeBaseForms(std::unique_ptr<BaseFormList>& list);

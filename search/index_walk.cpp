@@ -90,7 +90,10 @@ ScopedLookupCache::~ScopedLookupCache() {
 // run one after another).
 const uint8_t* IndexPageReader::Read(uint32_t block) {
     if (block != 0 && block == cachedBlock_) return current_;
-    if (!InIndex(block)) return nullptr;
+    if (!InIndex(block)) {
+        Fault(FaultKind::kOutOfRange, block);
+        return nullptr;
+    }
     cachedBlock_ = 0;
     current_ = nullptr;
     LookupCache& shared = TheLookupCache();
@@ -104,8 +107,11 @@ const uint8_t* IndexPageReader::Read(uint32_t block) {
         }
     }
     uint8_t* target = sharing ? shared.Reserve() : page_;
-    if (!file_.Seek(BlockOffset(block))) return nullptr;
-    if (ReadExact(file_, target, kBlockSize) != 1) return nullptr;
+    // A page of the index that the file does not hold whole: the file was cut.
+    if (!file_.Seek(BlockOffset(block)) || ReadExact(file_, target, kBlockSize) != 1) {
+        NoteShortRead(fault_, file_, FaultKind::kTruncated, path_, block);
+        return nullptr;
+    }
     ++WalkStats().pagesRead;
     if (sharing) shared.Commit(source_, block);
     cachedBlock_ = block;
@@ -160,12 +166,12 @@ uint32_t DescendIndex(IndexPageReader& reader, const SearchRequest& request, uin
     EntryKey key;
     for (int depth = 0; depth < kMaxIndexDepth; ++depth) {
         const uint8_t* page = reader.Read(block);
-        if (!page) return 0;
+        if (!page) return 0;  // the reader noted why
         if (page[0] & kPageLeaf) return block;
         const size_t entryLength = page[1];
         const size_t count = DecodeU16(page + 2);
         const size_t stride = entryLength + 4;
-        if (count < 1 || count * stride > kPageEntryBytes) return 0;
+        if (count < 1 || count * stride > kPageEntryBytes) return reader.Fault(FaultKind::kBadPage, block);
         const uint8_t* entries = page + kPageHeaderSize;
         size_t lo = 1, hi = count;
         while (lo < hi) {
@@ -177,10 +183,10 @@ uint32_t DescendIndex(IndexPageReader& reader, const SearchRequest& request, uin
                 hi = mid;
         }
         const uint32_t child = DecodeU32(entries + (lo - 1) * stride + entryLength);
-        if (child == block) return 0;  // a page that leads to itself
+        if (child == block) return reader.Fault(FaultKind::kLoop, block);  // a page that leads to itself
         block = child;
     }
-    return 0;  // deeper than any real index: a loop through an ancestor
+    return reader.Fault(FaultKind::kLoop, block);  // deeper than any real index: a loop through an ancestor
 }
 
 bool IndexHasHeadingPosition(uint8_t id) {
@@ -281,6 +287,8 @@ public:
         return true;
     }
     bool failed() const { return failed_; }
+    // Notes a fault of the current page; returns 0.
+    int Fault(FaultKind kind) { return reader_.Fault(kind, block_); }
     uint8_t EntryLength() const { return page_[1]; }
     size_t Count() const { return count_; }
     size_t Index() const { return index_; }
@@ -421,7 +429,10 @@ enum class Step { kOk, kEnd, kFail };
 
 HitListPtr CollectGroups(LeafCursor& cursor, const Keys& keys, uint8_t id, bool reversed) {
     GroupLayout layout;
-    if (!LayoutFor(id, &layout)) return nullptr;
+    if (!LayoutFor(id, &layout)) {
+        cursor.Fault(FaultKind::kBadPage);  // group entries in an index that has none
+        return nullptr;
+    }
     std::vector<SearchHit>& buffer = HitBuffer();
     EntryKey key;
 
@@ -431,8 +442,10 @@ HitListPtr CollectGroups(LeafCursor& cursor, const Keys& keys, uint8_t id, bool 
         const uint8_t kind = cursor.At()[0];
         const size_t size = GroupEntrySize(cursor, layout);
         if (size == 0) {
-            if (kind != kEntryPlain && kind != kEntryGroupHead && kind != kEntryGroupMember)
-                return nullptr;  // unknown kind ends the scan
+            if (kind != kEntryPlain && kind != kEntryGroupHead && kind != kEntryGroupMember) {
+                cursor.Fault(FaultKind::kBadPage);  // an unknown kind ends the scan
+                return nullptr;
+            }
             cursor.EndPage();
             continue;
         }
@@ -513,6 +526,7 @@ HitListPtr CollectGroups(LeafCursor& cursor, const Keys& keys, uint8_t id, bool 
         const uint8_t* next = cursor.At();
         if (next[0] != kEntryPlain && next[0] != kEntryGroupHead) {
             buffer.clear();  // a member or unknown record out of place: malformed
+            cursor.Fault(FaultKind::kBadPage);
             return nullptr;
         }
         key.Decode(KeyOf(next, layout), next[1]);
@@ -580,7 +594,11 @@ HitListPtr CollectLeafHits(IndexPageReader& reader, const SearchRequest& request
     try {
         if (buffer.capacity() < kHitBufferStep) buffer.reserve(kHitBufferStep);
         const uint8_t* page = reader.Read(leafPage);
-        if (!page || !(page[0] & kPageLeaf)) return nullptr;
+        if (!page) return nullptr;
+        if (!(page[0] & kPageLeaf)) {
+            reader.Fault(FaultKind::kBadPage, leafPage);
+            return nullptr;
+        }
         LeafCursor cursor(reader, leafPage, page);
         const Keys keys(request, prefix);
         if (page[1] != 0) return CollectFixed(cursor, keys, reversedHeadings);
@@ -589,6 +607,7 @@ HitListPtr CollectLeafHits(IndexPageReader& reader, const SearchRequest& request
     } catch (const std::bad_alloc&) {
         buffer.clear();
         ReportString(kStrNoMemory);
+        reader.Fault(FaultKind::kNoMemory, 0);
         return nullptr;
     }
 }

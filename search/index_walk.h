@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "book/book.h"
 #include "search/search.h"
@@ -49,20 +50,32 @@ private:
 // last block so that the leaf found by the descent is not read again, and
 // sharing pages through the lookup cache when `source` (the subbook) is given.
 // Blocks outside the index's pages are refused when its page count is known.
+// Faults of the walk (pages it cannot read, malformed pages, loops) go to
+// the sink given by ReportFaultsTo, named after the file.
 class IndexPageReader {
 public:
     IndexPageReader(BookFile& file, uint32_t firstPage, uint32_t pageCount, const void* source = nullptr)
         : file_(file), firstPage_(firstPage), pageCount_(pageCount), source_(source) {}
-    // The page, or null when it cannot be read whole or lies outside the index.
+    // `path` names the file in faults; it must outlive the reader.
+    void ReportFaultsTo(BookFault* fault, std::string_view path) {
+        fault_ = fault;
+        path_ = path;
+    }
+    // The page, or null when it lies outside the index or the file
+    // (kOutOfRange) or the file ends inside it (kTruncated).
     const uint8_t* Read(uint32_t block);
     bool InIndex(uint32_t block) const;
     uint32_t PageCount() const { return pageCount_; }
+    // Notes a fault of the page at `block`; returns 0.
+    int Fault(FaultKind kind, uint32_t block) { return NoteFault(fault_, kind, path_, block); }
 
 private:
     BookFile& file_;
     uint32_t firstPage_;
     uint32_t pageCount_;
     const void* source_;
+    BookFault* fault_ = nullptr;
+    std::string_view path_;
     uint32_t cachedBlock_ = 0;
     const uint8_t* current_ = nullptr;  // the last page read: page_ or a lookup cache slot
     uint8_t page_[kBlockSize] = {};
@@ -73,12 +86,16 @@ private:
 int CompareKeys(const uint16_t* a, const uint16_t* b, size_t count);
 
 // The leaf page at which the matches of request.normalKey begin, or 0 when the
-// descent fails (unreadable or malformed page, too deep).
+// descent fails: a page that cannot be read, a branch page with impossible
+// counts (kBadPage), a page leading to itself or a path deeper than any index
+// (kLoop).
 uint32_t DescendIndex(IndexPageReader& reader, const SearchRequest& request, uint32_t startPage);
 
 // The hits of the leaf entries matching the request's keys, from `leafPage`
-// on; prefix = 1 for forward matching. Null when none (or on a read failure
-// or malformed page). `reversedHeadings` builds each heading from the key's
+// on; prefix = 1 for forward matching. Null when none, and on a page that
+// cannot be read, a malformed page (kBadPage: not a leaf, group entries of an
+// index that has none, an unknown or misplaced entry kind) or no memory
+// (string 2, kNoMemory). `reversedHeadings` builds each heading from the key's
 // characters in reverse order (backward indexes). Subbook is not set.
 HitListPtr CollectLeafHits(IndexPageReader& reader, const SearchRequest& request,
                            uint32_t leafPage, uint8_t indexId, int prefix,

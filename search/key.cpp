@@ -6,57 +6,6 @@
 
 namespace {
 
-constexpr uint8_t kHalfVoicedMark = 0xDE;
-constexpr uint8_t kHalfSemiVoicedMark = 0xDF;
-constexpr uint16_t kWideVu = 0x8394;  // ヴ
-
-// Full-width Shift JIS codes of ASCII 0x20..0x7E.
-constexpr uint16_t kAsciiWide[95] = {
-    0x8140, 0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166,  // sp ! " # $ % & '
-    0x8169, 0x816A, 0x8196, 0x817B, 0x8143, 0x817C, 0x8144, 0x815E,  // ( ) * + , - . /
-    0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254, 0x8255, 0x8256,  // 0..7
-    0x8257, 0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148,  // 8 9 : ; < = > ?
-    0x8197, 0x8260, 0x8261, 0x8262, 0x8263, 0x8264, 0x8265, 0x8266,  // @ A..G
-    0x8267, 0x8268, 0x8269, 0x826A, 0x826B, 0x826C, 0x826D, 0x826E,  // H..O
-    0x826F, 0x8270, 0x8271, 0x8272, 0x8273, 0x8274, 0x8275, 0x8276,  // P..W
-    0x8277, 0x8278, 0x8279, 0x816D, 0x818F, 0x816E, 0x814F, 0x8151,  // X Y Z [ \ ] ^ _
-    0x8165, 0x8281, 0x8282, 0x8283, 0x8284, 0x8285, 0x8286, 0x8287,  // ` a..g
-    0x8288, 0x8289, 0x828A, 0x828B, 0x828C, 0x828D, 0x828E, 0x828F,  // h..o
-    0x8290, 0x8291, 0x8292, 0x8293, 0x8294, 0x8295, 0x8296, 0x8297,  // p..w
-    0x8298, 0x8299, 0x829A, 0x816F, 0x8162, 0x8170, 0x8150,          // x y z { | } ~
-};
-
-// Full-width forms of half-width katakana 0xA1..0xDF.
-constexpr uint16_t kKanaWide[63] = {
-    0x8142, 0x8175, 0x8176, 0x8141, 0x8145, 0x8392, 0x8340, 0x8342,  // ｡ ｢ ｣ ､ ･ ｦ ｧ ｨ
-    0x8344, 0x8346, 0x8348, 0x8383, 0x8385, 0x8387, 0x8362, 0x815B,  // ｩ ｪ ｫ ｬ ｭ ｮ ｯ ｰ
-    0x8341, 0x8343, 0x8345, 0x8347, 0x8349, 0x834A, 0x834C, 0x834E,  // ｱ ｲ ｳ ｴ ｵ ｶ ｷ ｸ
-    0x8350, 0x8352, 0x8354, 0x8356, 0x8358, 0x835A, 0x835C, 0x835E,  // ｹ ｺ ｻ ｼ ｽ ｾ ｿ ﾀ
-    0x8360, 0x8363, 0x8365, 0x8367, 0x8369, 0x836A, 0x836B, 0x836C,  // ﾁ ﾂ ﾃ ﾄ ﾅ ﾆ ﾇ ﾈ
-    0x836D, 0x836E, 0x8371, 0x8374, 0x8377, 0x837A, 0x837D, 0x837E,  // ﾉ ﾊ ﾋ ﾌ ﾍ ﾎ ﾏ ﾐ
-    0x8380, 0x8381, 0x8382, 0x8384, 0x8386, 0x8388, 0x8389, 0x838A,  // ﾑ ﾒ ﾓ ﾔ ﾕ ﾖ ﾗ ﾘ
-    0x838B, 0x838C, 0x838D, 0x838F, 0x8393, 0x814A, 0x814B,          // ﾙ ﾚ ﾛ ﾜ ﾝ ﾞ ﾟ
-};
-
-bool TakesVoicedMark(uint8_t b) { return (b >= 0xB6 && b <= 0xC4) || (b >= 0xCA && b <= 0xCE); }
-bool TakesSemiVoicedMark(uint8_t b) { return b >= 0xCA && b <= 0xCE; }
-
-// Character start offsets of a Shift JIS string, stopping at NUL, at `limit`
-// bytes, or at a lead byte whose second byte is NUL or beyond the limit.
-size_t MeasureWord(const char* text, size_t start, size_t limit) {
-    size_t i = start;
-    while (i < limit && text[i] != '\0') {
-        const uint8_t b = uint8_t(text[i]);
-        if (IsSjisLeadByte(b)) {
-            if (i + 1 >= limit || text[i + 1] == '\0') break;  // cut character: dropped
-            i += 2;
-        } else {
-            i += 1;
-        }
-    }
-    return i;
-}
-
 bool IsHiraganaJis(uint16_t c) { return c >= 0x2421 && c <= 0x2473; }
 bool IsKatakanaJis(uint16_t c) { return c >= 0x2521 && c <= 0x2576; }
 
@@ -111,93 +60,6 @@ bool IsSemiVoicedHiragana(uint16_t c) {
 
 }  // namespace
 
-// ---- Code mapping --------------------------------------------------------------
-
-uint16_t SjisToJis(uint16_t sjis) {
-    uint8_t s1 = uint8_t(sjis >> 8);
-    const uint8_t s2 = uint8_t(sjis);
-    if (!IsSjisLeadByte(s1)) return 0;
-    if (!((s2 >= 0x40 && s2 <= 0x7E) || (s2 >= 0x80 && s2 <= 0xFC))) return 0;
-    if (s1 >= 0xE0) s1 = uint8_t(s1 - 0x40);
-    unsigned j1 = (unsigned(s1) - 0x81) * 2 + 0x21;
-    unsigned j2;
-    if (s2 >= 0x9F) {
-        j1 += 1;
-        j2 = s2 - 0x7E;
-    } else {
-        j2 = s2 >= 0x80 ? s2 - 0x20 : s2 - 0x1F;
-    }
-    if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return 0;
-    return uint16_t((j1 << 8) | j2);
-}
-
-namespace {
-
-// JisToSjis, inlined where headings are built.
-inline uint16_t JisCodeToSjis(uint16_t jis) {
-    const unsigned j1 = jis >> 8, j2 = jis & 0xFF;
-    if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return 0;
-    unsigned s1 = ((j1 + 1) >> 1) + 0x70;
-    if (s1 >= 0xA0) s1 += 0x40;
-    unsigned s2;
-    if (j1 & 1) {
-        s2 = j2 + 0x1F;
-        if (s2 >= 0x7F) s2++;
-    } else {
-        s2 = j2 + 0x7E;
-    }
-    return uint16_t((s1 << 8) | s2);
-}
-
-}  // namespace
-
-uint16_t JisToSjis(uint16_t jis) { return JisCodeToSjis(jis); }
-
-uint16_t WideFormOfByte(uint8_t byte) {
-    if (byte >= 0x20 && byte <= 0x7E) return kAsciiWide[byte - 0x20];
-    if (byte >= 0xA1 && byte <= 0xDF) return kKanaWide[byte - 0xA1];
-    return byte;
-}
-
-namespace {
-
-// Half-width forms of the full-width codes 0x8140..0x8396, built once: the
-// byte and its mark (1 voiced, 2 semi-voiced) for every code that has one.
-constexpr uint16_t kHalfFirst = 0x8140, kHalfLast = 0x8396;
-struct HalfForms {
-    uint8_t byte[kHalfLast - kHalfFirst + 1] = {};
-    uint8_t mark[kHalfLast - kHalfFirst + 1] = {};
-    HalfForms() {
-        auto put = [&](uint16_t code, uint8_t half, uint8_t m) {
-            if (code < kHalfFirst || code > kHalfLast || byte[code - kHalfFirst] != 0) return;
-            byte[code - kHalfFirst] = half;
-            mark[code - kHalfFirst] = m;
-        };
-        for (int i = 0; i < 95; ++i) put(kAsciiWide[i], uint8_t(0x20 + i), 0);
-        for (int i = 0; i < 63; ++i) put(kKanaWide[i], uint8_t(0xA1 + i), 0);
-        put(kWideVu, 0xB3, 1);
-        for (int i = 0; i < 63; ++i) {
-            const uint8_t half = uint8_t(0xA1 + i);
-            if (TakesVoicedMark(half)) put(uint16_t(kKanaWide[i] + 1), half, 1);
-            if (TakesSemiVoicedMark(half)) put(uint16_t(kKanaWide[i] + 2), half, 2);
-        }
-    }
-};
-const HalfForms& TheHalfForms() {
-    static const HalfForms forms;
-    return forms;
-}
-
-}  // namespace
-
-uint8_t HalfFormOfCode(uint16_t sjis, int* mark) {
-    *mark = 0;
-    if (sjis < kHalfFirst || sjis > kHalfLast) return 0;
-    const HalfForms& forms = TheHalfForms();
-    *mark = forms.mark[sjis - kHalfFirst];
-    return forms.byte[sjis - kHalfFirst];
-}
-
 // ---- Classes ----------------------------------------------------------------------
 
 int CodeClass(uint16_t c) {
@@ -239,7 +101,9 @@ int ClassifyKey(const uint16_t* codes) {
 void SearchRequest::SetWord(const char* text) {
     std::memset(word, 0, sizeof word);
     if (!text) return;
-    const size_t end = MeasureWord(text, 0, kMaxWordBytes);
+    // A character cut by the limit or by the end of the text is dropped.
+    const size_t end = SjisCutLength(std::string_view(text, strnlen(text, kMaxWordBytes)), kMaxWordBytes,
+                                     LoneLeadByte::kDropped);
     std::memcpy(word, text, end);
 }
 
@@ -294,15 +158,8 @@ void PrepareKey(SearchRequest& request) {
         uint16_t code = WideFormOfByte(b);
         i += 1;
         if (i < length) {
-            const uint8_t next = uint8_t(request.word[i]);
-            if (next == kHalfVoicedMark && b == 0xB3) {  // ｳﾞ
-                code = kWideVu;
-                i += 1;
-            } else if (next == kHalfVoicedMark && TakesVoicedMark(b)) {
-                code = uint16_t(code + 1);
-                i += 1;
-            } else if (next == kHalfSemiVoicedMark && TakesSemiVoicedMark(b)) {
-                code = uint16_t(code + 2);
+            if (const uint16_t marked = WideFormOfMarkedKana(b, uint8_t(request.word[i]))) {
+                code = marked;
                 i += 1;
             }
         }
@@ -419,15 +276,13 @@ struct JisDisplayForms {
     uint8_t length[kJisRowCells * kJisRowCells] = {};
     char bytes[kJisRowCells * kJisRowCells][2] = {};
     JisDisplayForms() {
-        const HalfForms& forms = TheHalfForms();
         for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1) {
             for (unsigned j2 = 0x21; j2 <= 0x7E; ++j2) {
                 const size_t cell = (j1 - 0x21) * kJisRowCells + (j2 - 0x21);
-                const uint16_t sjis = JisCodeToSjis(uint16_t((j1 << 8) | j2));
+                const uint16_t sjis = JisToSjis(uint16_t((j1 << 8) | j2));
                 char* out = bytes[cell];
-                const bool inTable = sjis >= kHalfFirst && sjis <= kHalfLast;
-                uint8_t half = inTable ? forms.byte[sjis - kHalfFirst] : 0;
-                const int mark = inTable ? forms.mark[sjis - kHalfFirst] : 0;
+                int mark = 0;
+                uint8_t half = HalfFormOfCode(sjis, &mark);
                 if ((sjis >= 0x829F && sjis <= 0x82F1) || half == 0) {
                     out[0] = char(sjis >> 8);
                     out[1] = char(sjis & 0xFF);
@@ -437,8 +292,8 @@ struct JisDisplayForms {
                 if (half >= 'A' && half <= 'Z') half = uint8_t(half + 0x20);
                 out[0] = char(half);
                 length[cell] = 1;
-                if (mark == 1) out[length[cell]++] = char(kHalfVoicedMark);
-                if (mark == 2) out[length[cell]++] = char(kHalfSemiVoicedMark);
+                if (mark == 1) out[length[cell]++] = char(kSjisHalfVoicedMark);
+                if (mark == 2) out[length[cell]++] = char(kSjisHalfSemiVoicedMark);
             }
         }
     }

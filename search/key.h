@@ -1,27 +1,14 @@
-// Search key preparation: trimming and widening the typed word, the JIS X 0208
-// and Shift JIS code mapping, key classes, normalisation for one index, and
-// the display form of a matched key.
+// Search key preparation: trimming and widening the typed word (with the code
+// mapping and width forms of platform/sjis.h), key classes, normalisation for
+// one index, and the display form of a matched key.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "book/book.h"
+#include "platform/sjis.h"
 #include "search/search.h"
-
-// ---- Code mapping --------------------------------------------------------------
-
-inline bool IsSjisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-// Shift JIS code (first byte high) to JIS X 0208; 0 when it does not convert.
-uint16_t SjisToJis(uint16_t sjis);
-// JIS X 0208 code to Shift JIS; 0 when both bytes are not in 0x21..0x7E.
-uint16_t JisToSjis(uint16_t jis);
-// Full-width Shift JIS code of a single byte (ASCII 0x20..0x7E, half-width
-// katakana 0xA1..0xDF); any other byte is returned unchanged.
-uint16_t WideFormOfByte(uint8_t byte);
-// Half-width byte of a full-width Shift JIS code, with the voiced (1) or
-// semi-voiced (2) mark it needs in *mark; 0 when the code has no half-width form.
-uint8_t HalfFormOfCode(uint16_t sjis, int* mark);
 
 // ---- Key classes -----------------------------------------------------------------
 

@@ -15,13 +15,7 @@ namespace {
 
 // A copy of `text` cut to `limit` bytes, never inside a two-byte character.
 std::string CutText(const std::string& text, size_t limit) {
-    size_t i = 0;
-    while (i < text.size() && text[i] != '\0') {
-        const size_t width = IsSjisLeadByte(uint8_t(text[i])) ? 2 : 1;
-        if (i + width > limit || i + width > text.size()) break;
-        i += width;
-    }
-    return text.substr(0, i);
+    return CutAtCharacter(text, limit, LoneLeadByte::kDropped);
 }
 
 Subbook* FirstSelected(BookSelection selection) {
@@ -97,24 +91,24 @@ std::vector<std::string> LoadDialogTexts(const std::string& name, int firstId, i
 // ---- Keyword search -------------------------------------------------------------
 
 HitListPtr KeywordSearch(const std::array<std::string, kKeywordEditCount>& edits,
-                         BookSelection selection, void* owner) {
-    std::vector<std::string> texts;
-    for (const std::string& edit : edits) texts.push_back(CutText(edit, kKeywordEditBytes));
-    const std::string name = DialogValueName(kMethodKeyword, selection);
-    if (!name.empty()) RegWriteString(name.c_str(), BuildDialogValue(texts, kKeywordFirstEditId).c_str());
-
-    std::vector<std::vector<std::string>> rows;
-    for (int row = 0; row < kKeywordEditCount / kKeywordRowLength; ++row) {
-        std::vector<std::string> words;
-        for (int k = 0; k < kKeywordRowLength; ++k)
-            if (!texts[size_t(row * kKeywordRowLength + k)].empty())
-                words.push_back(texts[size_t(row * kKeywordRowLength + k)]);
-        if (!words.empty()) rows.push_back(std::move(words));
-    }
-    if (rows.empty()) return nullptr;
-
-    HitListPtr result;
+                         BookSelection selection, void* owner, BookFault* fault) {
     try {
+        std::vector<std::string> texts;
+        for (const std::string& edit : edits) texts.push_back(CutText(edit, kKeywordEditBytes));
+        const std::string name = DialogValueName(kMethodKeyword, selection);
+        if (!name.empty()) RegWriteString(name.c_str(), BuildDialogValue(texts, kKeywordFirstEditId).c_str());
+
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 0; row < kKeywordEditCount / kKeywordRowLength; ++row) {
+            std::vector<std::string> words;
+            for (int k = 0; k < kKeywordRowLength; ++k)
+                if (!texts[size_t(row * kKeywordRowLength + k)].empty())
+                    words.push_back(texts[size_t(row * kKeywordRowLength + k)]);
+            if (!words.empty()) rows.push_back(std::move(words));
+        }
+        if (rows.empty()) return nullptr;
+
+        HitListPtr result;
         auto request = std::make_unique<SearchRequest>();
         for (size_t row = 0; row < rows.size(); ++row) {
             HitListPtr rowHits;
@@ -122,16 +116,18 @@ HitListPtr KeywordSearch(const std::array<std::string, kKeywordEditCount>& edits
                 *request = SearchRequest();
                 request->SetWord(word.c_str());
                 rowHits = UniteHits(std::move(rowHits), RunIndexSearch(*request, selection, kMethodKeyword, owner));
+                NoteFault(fault, request->fault);
             }
             if (!rowHits) return nullptr;
             result = row == 0 ? std::move(rowHits) : IntersectHits(std::move(result), std::move(rowHits));
             if (!result) return nullptr;
         }
+        return result;
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory, owner);
+        NoteFault(fault, FaultKind::kNoMemory);
         return nullptr;
     }
-    return result;
 }
 
 // ---- Multi search ------------------------------------------------------------------
@@ -157,7 +153,7 @@ const MultiSearchIndex* FindConditionIndex(const MultiSearchEntry& condition, ui
 }
 
 HitListPtr SearchCondition(Subbook* subbook, const IndexEntry* multiEntry,
-                           const MultiSearchEntry& condition, const char* word) {
+                           const MultiSearchEntry& condition, const char* word, BookFault* fault) {
     if (!subbook || !multiEntry) return nullptr;
     try {
         auto request = std::make_unique<SearchRequest>();
@@ -174,9 +170,14 @@ HitListPtr SearchCondition(Subbook* subbook, const IndexEntry* multiEntry,
         const MultiSearchIndex* index = FindConditionIndex(condition, kIndexMultiCondition);
         if (!index) index = FindConditionIndex(condition, kIndexWordMixed);
         if (!index) return nullptr;
-        BookFile file = OpenTextFile(subbook);
-        if (!file) return nullptr;
+        const std::string path = TextFilePath(subbook);
+        BookFile file = BookFile::Open(path);
+        if (!file) {
+            NoteFault(fault, FaultKind::kCannotOpen, path);
+            return nullptr;
+        }
         IndexPageReader reader(file, index->startPage, index->pageCount);
+        reader.ReportFaultsTo(fault, path);
         const uint32_t leaf = DescendIndex(reader, *request, index->startPage);
         if (leaf == 0) return nullptr;
         HitListPtr hits = CollectLeafHits(reader, *request, leaf, index->indexId, 1);
@@ -185,32 +186,39 @@ HitListPtr SearchCondition(Subbook* subbook, const IndexEntry* multiEntry,
         return hits;
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory);
+        NoteFault(fault, FaultKind::kNoMemory);
         return nullptr;
     }
 }
 
 HitListPtr MultiSearch(Subbook* subbook, const IndexEntry* multiEntry, uint32_t commandId,
-                       BookSelection selection, const std::vector<std::string>& texts) {
+                       BookSelection selection, const std::vector<std::string>& texts, BookFault* fault) {
     if (!subbook || !multiEntry) return nullptr;
-    const size_t conditions = std::min<size_t>(multiEntry->multiSearch.size(), kMultiConditionLimit);
-    std::vector<std::string> stored(conditions);
-    HitListPtr result;
-    bool first = true;
-    for (size_t j = 0; j < conditions && j < texts.size(); ++j) {
-        const std::string text = CutText(texts[j], kMultiEditBytes);
-        if (text.empty()) continue;
-        stored[j] = text;
-        HitListPtr hits = SearchCondition(subbook, multiEntry, multiEntry->multiSearch[j], text.c_str());
-        if (!hits) return nullptr;
-        result = first ? std::move(hits) : IntersectHits(std::move(result), std::move(hits));
-        first = false;
-        if (!result) return nullptr;
+    try {
+        const size_t conditions = std::min<size_t>(multiEntry->multiSearch.size(), kMultiConditionLimit);
+        std::vector<std::string> stored(conditions);
+        HitListPtr result;
+        bool first = true;
+        for (size_t j = 0; j < conditions && j < texts.size(); ++j) {
+            const std::string text = CutText(texts[j], kMultiEditBytes);
+            if (text.empty()) continue;
+            stored[j] = text;
+            HitListPtr hits = SearchCondition(subbook, multiEntry, multiEntry->multiSearch[j], text.c_str(), fault);
+            if (!hits) return nullptr;
+            result = first ? std::move(hits) : IntersectHits(std::move(result), std::move(hits));
+            first = false;
+            if (!result) return nullptr;
+        }
+        // Written after every search that did not fail on a condition, also when
+        // no condition was filled (the empty inputs are remembered then).
+        const std::string name = DialogValueName(commandId, selection);
+        if (!name.empty()) RegWriteString(name.c_str(), BuildDialogValue(stored, kMultiFirstEditId).c_str());
+        return result;
+    } catch (const std::bad_alloc&) {
+        ReportString(kStrNoMemory);
+        NoteFault(fault, FaultKind::kNoMemory);
+        return nullptr;
     }
-    // Written after every search that did not fail on a condition, also when
-    // no condition was filled (the empty inputs are remembered then).
-    const std::string name = DialogValueName(commandId, selection);
-    if (!name.empty()) RegWriteString(name.c_str(), BuildDialogValue(stored, kMultiFirstEditId).c_str());
-    return result;
 }
 
 uint32_t CandidateListPosition(const MultiSearchEntry& condition) {

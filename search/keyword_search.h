@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "book/book.h"
+#include "resources/resource.h"
 #include "search/search.h"
 
-constexpr int kKeywordEditCount = 9;
-constexpr int kKeywordFirstEditId = 1013;  // 1013..1021, three per row
+constexpr int kKeywordEditCount = KEYWORD_EDIT_COUNT;
+constexpr int kKeywordFirstEditId = IDC_KEYWORD_EDIT1;  // three per row
 constexpr int kKeywordRowLength = 3;
 constexpr size_t kKeywordEditBytes = 511;
-constexpr int kMultiConditionLimit = 5;
-constexpr int kMultiFirstEditId = 1018;    // 1018..1022, one per condition
+constexpr int kMultiConditionLimit = MULTI_CONDITION_COUNT;
+constexpr int kMultiFirstEditId = IDC_MULTI_EDIT1;  // one per condition
 constexpr size_t kMultiEditBytes = 255;
 constexpr uint8_t kConditionCandidates = 0x01;  // index record of a candidate list
 // Largest stored dialog value: nine "%d:%s/" pieces with full edits.
@@ -43,9 +44,10 @@ std::vector<std::string> LoadDialogTexts(const std::string& name, int firstId, i
 
 // The nine edits in control-id order. Writes the remembered value first, then
 // searches the keyword index of the selected subbooks: the words of a row are
-// united, the rows intersected. Null when nothing (or no word) is found.
+// united, the rows intersected. Null when nothing (or no word) is found;
+// `fault` gets the first fault of the word searches.
 HitListPtr KeywordSearch(const std::array<std::string, kKeywordEditCount>& edits,
-                         BookSelection selection, void* owner);
+                         BookSelection selection, void* owner, BookFault* fault = nullptr);
 
 // ---- Multi search ------------------------------------------------------------------
 
@@ -58,24 +60,20 @@ bool FindMultiSearch(BookSelection selection, uint32_t commandId, Subbook** subb
 // writes the remembered value unless a condition or an intersection found
 // nothing (with no condition filled it remembers the empty inputs).
 HitListPtr MultiSearch(Subbook* subbook, const IndexEntry* multiEntry, uint32_t commandId,
-                       BookSelection selection, const std::vector<std::string>& texts);
+                       BookSelection selection, const std::vector<std::string>& texts,
+                       BookFault* fault = nullptr);
 
-// One condition of a multi search.
+// One condition of a multi search; `fault` as for SearchRequest::fault (a text
+// file that does not open is silent here, and noted).
 HitListPtr SearchCondition(Subbook* subbook, const IndexEntry* multiEntry,
-                           const MultiSearchEntry& condition, const char* word);
+                           const MultiSearchEntry& condition, const char* word,
+                           BookFault* fault = nullptr);
 
 // The condition's index record of that id, or null.
 const MultiSearchIndex* FindConditionIndex(const MultiSearchEntry& condition, uint8_t indexId);
 
 // ---- Candidate lists ------------------------------------------------------------------
 
-struct CandidateLine {
-    std::string text;           // Shift JIS; gaiji as 0xFF, byte, 0xFF, byte
-    uint32_t target = 0;        // text position of a further list, 0 when none
-};
-
-// The lines of the candidate text at `position` of the subbook (read with the
-// text reader). Empty when the text cannot be read.
-std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position);
-// Position of a condition's candidate list, 0 when it has none.
+// Position of a condition's candidate list, 0 when it has none. Its lines are
+// read with the text reader: ReadCandidateList (text/candidate_list.h).
 uint32_t CandidateListPosition(const MultiSearchEntry& condition);

@@ -42,12 +42,19 @@ HitListPtr SearchIndexImpl(SearchRequest& request, Subbook* subbook, const Index
     if (backward) ReverseKey(request.jisKey);
     NormaliseKey(request, subbook->indexTable, entry);
     if (request.normalKey[0] == 0) return nullptr;
-    BookFile file = OpenTextFile(subbook);
+    if (entry->fault) {  // its pages are not all in the file: not searched
+        NoteFault(&request.fault, entry->fault);
+        return nullptr;
+    }
+    const std::string path = TextFilePath(subbook);
+    BookFile file = BookFile::Open(path);
     if (!file) {
         ReportString(kStrCannotRead);
+        NoteFault(&request.fault, FaultKind::kCannotOpen, path);
         return nullptr;
     }
     IndexPageReader reader(file, entry->startPage, entry->pageCount, subbook);
+    reader.ReportFaultsTo(&request.fault, path);
     const uint32_t leaf = DescendIndex(reader, request, entry->startPage);
     if (leaf == 0) return nullptr;
     HitListPtr hits = CollectLeafHits(reader, request, leaf, entry->indexId, prefix, backward);
@@ -61,7 +68,13 @@ HitListPtr SearchBaseFormsImpl(SearchRequest& request, Subbook* subbook, const I
     if (!subbook || !entry) return nullptr;
     PrepareKey(request);
     if (ClassifyKey(request.wideCodes) != kKeyClassAlphabet) return nullptr;
-    std::unique_ptr<BaseFormList> forms = BaseForms(request.word);
+    bool outOfMemory = false;
+    std::unique_ptr<BaseFormList> forms = BaseForms(request.word, &outOfMemory);
+    if (outOfMemory) {  // this step gives no hits, as an index would
+        ReportString(kStrNoMemory);
+        NoteFault(&request.fault, FaultKind::kNoMemory);
+        return nullptr;
+    }
     if (!forms) return nullptr;
     char searched[kSearchWordSize];
     std::memcpy(searched, request.word, sizeof searched);
@@ -109,18 +122,7 @@ std::vector<std::string> SplitWord(const char* word) {
     return pieces;
 }
 
-}  // namespace
-
-HitListPtr SearchIndex(SearchRequest& request, Subbook* subbook, const IndexEntry* entry, int prefix) {
-    return SearchIndexImpl(request, subbook, entry, prefix, false);
-}
-
-HitListPtr SearchBaseForms(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
-                           int prefix) {
-    return SearchBaseFormsImpl(request, subbook, entry, prefix, false);
-}
-
-HitListPtr SearchSubbook(SearchRequest& request, Subbook* subbook, uint32_t method) {
+HitListPtr SearchSubbookImpl(SearchRequest& request, Subbook* subbook, uint32_t method) {
     PrepareKey(request);
     if (!subbook || !subbook->indexTable) return nullptr;
     const ScopedLookupCache lookup;
@@ -152,6 +154,37 @@ HitListPtr SearchSubbook(SearchRequest& request, Subbook* subbook, uint32_t meth
     }
 }
 
+// Runs one step of a search; memory that runs out costs the step its hits.
+template <typename Step>
+HitListPtr Guarded(SearchRequest& request, Step step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        ReportString(kStrNoMemory);
+        NoteFault(&request.fault, FaultKind::kNoMemory);
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+bool ReplacesNotFound(const BookFault& fault) {
+    return fault && fault.kind != FaultKind::kCannotOpen && fault.kind != FaultKind::kNoMemory;
+}
+
+HitListPtr SearchIndex(SearchRequest& request, Subbook* subbook, const IndexEntry* entry, int prefix) {
+    return Guarded(request, [&] { return SearchIndexImpl(request, subbook, entry, prefix, false); });
+}
+
+HitListPtr SearchBaseForms(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
+                           int prefix) {
+    return Guarded(request, [&] { return SearchBaseFormsImpl(request, subbook, entry, prefix, false); });
+}
+
+HitListPtr SearchSubbook(SearchRequest& request, Subbook* subbook, uint32_t method) {
+    return Guarded(request, [&] { return SearchSubbookImpl(request, subbook, method); });
+}
+
 HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint32_t method, void* owner) {
     const int selected = CountSelected(selection);
     if (selected == 0) {
@@ -165,7 +198,7 @@ HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint3
         for (int n = 0; n < selected; ++n) {
             Subbook* subbook = FindSubbookById(NthSelectedId(selection, n));
             if (!subbook) continue;
-            HitListPtr hits = SearchSubbook(request, subbook, method);
+            HitListPtr hits = SearchSubbookImpl(request, subbook, method);
             if (!hits && ClassifyKey(request.wideCodes) == kKeyClassAlphabet) {
                 char saved[kSearchWordSize];
                 std::memcpy(saved, request.word, sizeof saved);
@@ -175,7 +208,7 @@ HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint3
                 if (pieces.size() > 1 || (pieces.size() == 1 && pieces[0] != saved)) {
                     for (const std::string& piece : pieces) {
                         request.SetWord(piece.c_str());
-                        hits = ConcatHits(std::move(hits), SearchSubbook(request, subbook, method));
+                        hits = ConcatHits(std::move(hits), SearchSubbookImpl(request, subbook, method));
                     }
                 }
                 std::memcpy(request.word, saved, sizeof saved);
@@ -185,7 +218,9 @@ HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint3
         }
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory, owner);
+        NoteFault(&request.fault, FaultKind::kNoMemory);
         return nullptr;
     }
+    if (!result && ReplacesNotFound(request.fault)) ReportString(kStrCannotRead, owner);
     return result;
 }

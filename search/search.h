@@ -26,6 +26,11 @@ struct SearchRequest {
     uint16_t jisKey[kMaxKeyCodes + 2] = {};     // the same as JIS X 0208 codes (raw key)
     uint16_t keptKey[kMaxKeyCodes + 2] = {};    // jisKey without the deleted symbols
     uint16_t normalKey[kMaxKeyCodes + 1] = {};  // jisKey normalised for one index
+    // The first fault of book data the search met (an index whose pages
+    // cannot be read, malformed or looping pages, a text file that does not
+    // open, memory): the searches keep returning null for it as for a word
+    // that is not there, and this tells the two apart.
+    BookFault fault;
 
     // Copies a word in (cut at kMaxWordBytes, never inside a two-byte character).
     void SetWord(const char* text);
@@ -90,12 +95,12 @@ HitListPtr FinishHitList(HitListPtr list);
 // ---- Search methods (command ids of the search menu) ---------------------------
 
 enum SearchMethod : uint32_t {
-    kMethodExact = 40056,     // 完全一致
-    kMethodNormal = 40059,    // 通常検索
-    kMethodCross = 40061,     // クロス検索
-    kMethodKeyword = 40063,   // 条件検索
-    kMethodBackward = 40064,  // 後方一致
-    kMethodForward = 40075,   // 前方一致
+    kMethodExact = IDM_SRCH_EXACT,        // 完全一致
+    kMethodNormal = IDM_SRCH_NORMAL,      // 通常検索
+    kMethodCross = IDM_SRCH_CROSS,        // クロス検索
+    kMethodKeyword = IDM_SRCH_KEYWORD,    // 条件検索
+    kMethodBackward = IDM_SRCH_BACKWARD,  // 後方一致
+    kMethodForward = IDM_SRCH_FORWARD,    // 前方一致
 };
 
 // ---- Searching ------------------------------------------------------------------
@@ -103,9 +108,18 @@ enum SearchMethod : uint32_t {
 // Searches every subbook selected in `selection` (bit order) with `method`.
 // No subbook selected: string 21 with `owner` (a window or null) and null.
 // An alphabetic word that finds nothing in a subbook is retried there word by
-// word. Hits keep subbook order.
+// word. Hits keep subbook order. When nothing is found because a damaged
+// index could not be searched (ReplacesNotFound(request.fault)), string 40098
+// is shown with `owner`.
 HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint32_t method,
                           void* owner);
+
+// Whether a search that found nothing with this fault has shown string 40098
+// in place of an answer, so that the caller's "not found" would be wrong. A
+// text file that does not open has been shown there already (per index, as
+// it happens) and memory with string 2: for those, and without a fault, the
+// caller goes on as for a word that is not there.
+bool ReplacesNotFound(const BookFault& fault);
 
 // One subbook, one method, base forms included.
 HitListPtr SearchSubbook(SearchRequest& request, Subbook* subbook, uint32_t method);
@@ -137,7 +151,6 @@ void SortHits(HitList& list);
 // ---- Search limit ------------------------------------------------------------------
 
 constexpr int kDefaultSearchLimit = 5000;
-extern const char kSearchLimitValueName[];  // "検索上限値"
 
 // The cap for start-up: the stored value when it reads as 0 or more (absent
 // reads as 0: no cap), else the built-in 5000.

@@ -3,12 +3,12 @@
 
 #include "platform/report.h"
 #include "search/search.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
-const char kSearchLimitValueName[] = "検索上限値";
 
 int LoadSearchLimit() {
-    const int32_t stored = int32_t(RegReadDword(kSearchLimitValueName));
+    const int32_t stored = int32_t(RegReadDword(kSettingSearchLimit));
     return stored >= 0 ? stored : kDefaultSearchLimit;
 }
 

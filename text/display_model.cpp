@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/report.h"
+#include "platform/sjis.h"
 #include "text/escape_codes.h"
 
 namespace {
@@ -16,51 +17,6 @@ constexpr int kMargin = 2;
 // a run of empty texts cannot keep it reading.
 constexpr int kMaxTextsPerStep = 256;
 const char kCopyrightHeading[] = "著作権";
-
-// Full-width Shift JIS characters with an ASCII equivalent.
-uint8_t HalfWidthAscii(uint16_t sjis) {
-    if (sjis >= 0x824F && sjis <= 0x8258) return uint8_t('0' + (sjis - 0x824F));
-    if (sjis >= 0x8260 && sjis <= 0x8279) return uint8_t('A' + (sjis - 0x8260));
-    if (sjis >= 0x8281 && sjis <= 0x829A) return uint8_t('a' + (sjis - 0x8281));
-    switch (sjis) {
-        case 0x8140: return ' ';
-        case 0x8149: return '!';
-        case 0x8168: return '"';
-        case 0x8194: return '#';
-        case 0x8190: return '$';
-        case 0x8193: return '%';
-        case 0x8195: return '&';
-        case 0x8166: return '\'';
-        case 0x8169: return '(';
-        case 0x816A: return ')';
-        case 0x8196: return '*';
-        case 0x817B: return '+';
-        case 0x8143: return ',';
-        case 0x817C: return '-';
-        case 0x8144: return '.';
-        case 0x815E: return '/';
-        case 0x8146: return ':';
-        case 0x8147: return ';';
-        case 0x8183: return '<';
-        case 0x8181: return '=';
-        case 0x8184: return '>';
-        case 0x8148: return '?';
-        case 0x8197: return '@';
-        case 0x816D: return '[';
-        case 0x815F: return '\\';  // ＼
-        case 0x818F: return '\\';  // ￥
-        case 0x816E: return ']';
-        case 0x814F: return '^';
-        case 0x8151: return '_';
-        case 0x814D: return '`';  // ｀
-        case 0x8165: return '`';  // ‘
-        case 0x816F: return '{';
-        case 0x8162: return '|';
-        case 0x8170: return '}';
-        case 0x8160: return '~';
-        default: return 0;
-    }
-}
 
 const TextMeasure& MeasureOf(const DisplayModel& model) {
     return model.measure ? *model.measure : DefaultTextMeasure();
@@ -195,7 +151,7 @@ void PrepareForDisplay(DecodedText* text) {
         }
         if (item.link) a.textColour = kLinkTextColour;
         if ((a.charFormat & kFormatSizeMask) == kSizeNarrow && !item.IsGaiji() && !item.IsSingleByte()) {
-            if (uint8_t ascii = HalfWidthAscii(item.Code())) {
+            if (uint8_t ascii = AsciiOfWideCode(item.Code())) {
                 item.code[0] = ascii;
                 item.code[1] = 0;
                 a.charFormat &= ~kFormatSizeMask;

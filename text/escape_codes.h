@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/sjis.h"  // JisToSjis for the characters between the codes
+
 namespace textcodes {
 
 constexpr uint16_t kNestedText = 0x1F02;
@@ -66,15 +68,6 @@ inline int BcdValue(uint16_t w) {
 // (block, offset) of a three-word position operand.
 inline uint32_t OperandBlock(uint16_t w1, uint16_t w2) {
     return uint32_t(BcdValue(w1)) * 10000u + uint32_t(BcdValue(w2));
-}
-
-// JIS X 0208 to Shift JIS; 0 when the code has no conversion.
-inline uint16_t JisToSjis(uint16_t jis) {
-    uint8_t hi = uint8_t(jis >> 8), lo = uint8_t(jis);
-    if (hi < 0x21 || hi > 0x7E || lo < 0x21 || lo > 0x7E) return 0;
-    uint8_t s1 = uint8_t(((hi + 1) >> 1) + (hi <= 0x5E ? 0x70 : 0xB0));
-    uint8_t s2 = (hi & 1) ? uint8_t(lo + (lo >= 0x60 ? 0x20 : 0x1F)) : uint8_t(lo + 0x7E);
-    return uint16_t((s1 << 8) | s2);
 }
 
 }  // namespace textcodes

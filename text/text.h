@@ -199,7 +199,8 @@ DecodedText* ReadEntryText(SearchHit* hit);
 DecodedText* ReadHeadings(SearchHit* hits, int n);
 
 // Releases one record (its link records and, with the last live record of
-// its array, the array). Null does nothing.
+// its array, the array). Null does nothing; a record released before is a
+// fault of the caller (NoteSecondRelease).
 void ReleaseDecodedText(DecodedText* text);
 
 // Owning handle for C++ callers and tests.
@@ -231,7 +232,12 @@ constexpr int kMaxNestingDepth = 64;
 int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width, int stopAtHeading);
 
 // Opens the subbook's text file, runs ScanBack(file, hit, 30000, 30000, 1)
-// and closes it; on -1 reports string 40106 to owner.
+// and closes it; on -1 reports kStrPreviousPageFailed to owner.
 int64_t FindPreviousText(const SearchHit* hit, void* owner);
 
-constexpr int kStrPreviousPageFailed = 40106;  // "前ページの検索に失敗しました。"
+// ---- Gaiji ---------------------------------------------------------------------
+
+// Loads into the subbook's glyph cache the glyph of every external character
+// of the text (wide or narrow by its size). Always 1: glyphs that cannot be
+// loaded are simply not drawn.
+int LoadGaijiForText(DecodedText* text);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/release_check.h"
 #include "text/escape_codes.h"
 #include "text/text.h"
 
@@ -905,9 +906,9 @@ void ResetKeepTogetherToggles() { g_toggles = KeepTogetherToggles{}; }
 
 DecodedText* ReadEntryText(SearchHit* hit) {
     if (!hit || !hit->subbook) return nullptr;
-    BookFile file = OpenTextFile(hit->subbook);
-    if (!file) return nullptr;
     try {
+        BookFile file = OpenTextFile(hit->subbook);
+        if (!file) return nullptr;
         DecodedTextPtr holder(NewTextArray(1));
         DecodedText* text = holder.get();
         text->source = hit;
@@ -932,10 +933,10 @@ DecodedText* ReadEntryText(SearchHit* hit) {
 
 DecodedText* ReadHeadings(SearchHit* hits, int n) {
     if (!hits || n <= 0 || !hits[0].subbook) return nullptr;
-    BookFile file = OpenTextFile(hits[0].subbook);
-    if (!file) return nullptr;
     DecodedText* texts = nullptr;
     try {
+        BookFile file = OpenTextFile(hits[0].subbook);
+        if (!file) return nullptr;
         texts = NewTextArray(n);
         auto reader = std::make_unique<TextReader>(file, false);
         for (int i = 0; i < n; ++i) {
@@ -959,7 +960,10 @@ DecodedText* ReadHeadings(SearchHit* hits, int n) {
 
 void ReleaseDecodedText(DecodedText* text) {
     if (!text) return;
-    if (text->released_) return;
+    if (text->released_) {
+        NoteSecondRelease("decoded text");
+        return;
+    }
     text->released_ = true;
     DecodedText* first = text->group ? text->group : text;
     text->links.clear();

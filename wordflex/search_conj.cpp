@@ -1,6 +1,7 @@
 // The matcher: which block and row of the tables a word belongs to.
 #include <cstring>
 
+#include "platform/sjis.h"  // inline only: the DLL links no other library
 #include "wordflex/tables.h"
 
 namespace wordflex {
@@ -56,15 +57,11 @@ bool SearchList(const InflectionBlock* block, char kind, ConjRequest& request) {
 
 }  // namespace
 
-bool IsShiftJisLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 bool IsCharacterBoundary(const char* text, size_t length, size_t at) {
     if (at > length) return false;
     size_t i = 0;
     while (i < at)
-        i += IsShiftJisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        i += IsSjisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
     return i == at;
 }
 
@@ -80,15 +77,15 @@ bool TailMatchesPattern(const char* word, size_t length, const char* pattern) {
     const size_t wanted = std::strlen(pattern);
     size_t characters = 0;
     for (size_t i = 0; i < length; ++characters)
-        i += IsShiftJisLeadByte(static_cast<unsigned char>(word[i])) ? 2 : 1;
+        i += IsSjisLeadByte(static_cast<unsigned char>(word[i])) ? 2 : 1;
     if (characters < wanted) return false;
 
     size_t i = 0;
     for (size_t skip = characters - wanted; skip > 0; --skip)
-        i += IsShiftJisLeadByte(static_cast<unsigned char>(word[i])) ? 2 : 1;
+        i += IsSjisLeadByte(static_cast<unsigned char>(word[i])) ? 2 : 1;
     for (size_t p = 0; p < wanted; ++p) {
         const unsigned char c = static_cast<unsigned char>(word[i]);
-        const bool doubleByte = IsShiftJisLeadByte(c) && i + 1 < length;
+        const bool doubleByte = IsSjisLeadByte(c) && i + 1 < length;
         const char want = pattern[p];
         if (want == kWordflexNonVowel) {
             if (!doubleByte && IsVowel(c)) return false;

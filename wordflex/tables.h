@@ -14,7 +14,6 @@ int FindConjugation(ConjRequest* request);
 // Shift JIS aware tail tests: an ending only counts when it starts on a
 // character boundary of the word, so an ASCII ending never matches the second
 // byte of a double-byte character.
-bool IsShiftJisLeadByte(unsigned char byte);
 // True when byte offset `at` of text[0..length) starts a character.
 bool IsCharacterBoundary(const char* text, size_t length, size_t at);
 // The word ends with `ending` (bytes), and the ending starts a character.

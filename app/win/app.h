@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "app/command_availability.h"
 #include "history/history.h"
 #include "resources/resource.h"
 #include "search/search.h"
 #include "text/display_model.h"
+#include "text/text.h"
 
 // ---- Process-wide state ------------------------------------------------------
 
@@ -31,7 +33,7 @@ int DetectOsKind();
 
 constexpr wchar_t kFrameClass[] = L"ZODIZER_AZIVU";
 constexpr wchar_t kDisplayClass[] = L"ZUBRIDP_CLASS";
-constexpr wchar_t kPictureWindowClass[] = L"ZUBRA-PICTWND";
+constexpr wchar_t kStreamWindowClass[] = L"ZUBRA-STREAMWND";
 
 // Frame flags (FrameState::flags); the display model keeps 0x10, 0x20, 0x80.
 constexpr uint32_t kFrameMultiBook = 0x01;
@@ -39,12 +41,6 @@ constexpr uint32_t kFrameCustomizing = 0x02;
 constexpr uint32_t kFrameListShown = 0x04;
 constexpr uint32_t kFrameLargeToolbar = 0x40;
 constexpr uint32_t kFrameAlwaysTop = 0x100;
-
-// Control ids of the frame's children: non-zero and outside the command table.
-constexpr int kIdRule = 1101;
-constexpr int kIdSearchBox = 1102;
-constexpr int kIdResultList = 1103;
-constexpr int kIdDisplay = 1104;
 
 struct FrameState;
 
@@ -88,6 +84,7 @@ struct FrameState {
     DWORD activatedAt = 0;
     uint32_t flags = 0;
     bool updatingDisplay = false;  // inside UpdateDisplay (scroll bar changes resize the pane)
+    CommandAvailability commands;  // what the menu, system menu and toolbar show now
 };
 
 inline int ToolbarHeight(const FrameState* f) { return (f->flags & kFrameLargeToolbar) ? 38 : 26; }
@@ -111,9 +108,14 @@ void ShowStringBox(HWND owner, UINT id, UINT extraFlags = 0);
 // ---- Frames (frame.cpp) ----------------------------------------------------------
 
 int RegisterFrameClasses(HINSTANCE instance);
+// The frame takes `display` over and shares `hits` (see ReleaseFrameList)
+// only when it succeeds; on failure the caller keeps both.
 HWND CreateFrame(HINSTANCE instance, HitList* hits, DecodedText* display);
 int ShowInFrame(FrameState* frame, HitList* hits, DecodedText* display);
 void ClearFrame(FrameState* frame);
+// The frame lets go of its hit list: freed (as far as the history allows)
+// unless another frame shows it too.
+void ReleaseFrameList(FrameState* frame);
 void LayoutFrame(FrameState* frame);
 // Erases and redraws the focus outline around the frame's list or pane.
 void InvalidateFocusOutline(FrameState* frame, HWND child);
@@ -151,12 +153,23 @@ std::string DisplayPlainText(FrameState* frame);
 
 HWND CreateResultList(FrameState* frame, int x, int y, int width, int height);
 int SelectedHitIndex(FrameState* frame);
+// Decodes a row's heading once (unless the hit shows its own heading text).
+void EnsureRowHeading(SearchHit& hit);
+// Owner-draw of a row of the frame's list (WM_DRAWITEM).
+void DrawResultListRow(const DRAWITEMSTRUCT* drawItem, FrameState* frame);
 
-// ---- Dispatcher and menus (dispatch.cpp) ----------------------------------------------
+// ---- Dispatcher (dispatch.cpp) ---------------------------------------------------------
 
 void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam);
-void RefreshMenus(FrameState* frame);
 LRESULT OnResultListKey(FrameState* frame, WPARAM wParam);
+
+// ---- Menus (menus.cpp) -------------------------------------------------------------------
+
+// Computes the frame's command states and applies them to its menu bar,
+// system menu and toolbar.
+void RefreshMenus(FrameState* frame);
+// Applies states to a toolbar (a new or customised one).
+void ApplyToToolbar(HWND toolbar, const CommandAvailability& availability);
 
 // ---- Toolbar (toolbar.cpp) ---------------------------------------------------------------
 
@@ -187,11 +200,13 @@ bool IsPlainMethod(uint32_t id);
 // ---- Search flow (search_flow.cpp) ----------------------------------------------------------
 
 void RunSearch(FrameState* frame, int interactive);
-HitList* SearchAndReport(const std::string& word, FrameState* frame, int interactive);
+OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int interactive);
 // SearchAndReport with all frames disabled around it; they are enabled once,
 // whether the search found hits or enabled them itself to report none.
-HitList* SearchWithFramesDisabled(const std::string& word, FrameState* frame, int interactive);
-void ShowResults(HitList* hits, FrameState* frame);
+OwnedHitList SearchWithFramesDisabled(const std::string& word, FrameState* frame, int interactive);
+// Shows the hits (none: nothing) here or in a new frame; the frame and the
+// history take the list over.
+void ShowResults(OwnedHitList hits, FrameState* frame);
 void ShowSelectedHit(FrameState* frame);
 void GoBack(FrameState* frame);
 void GoForward(FrameState* frame);
@@ -206,7 +221,7 @@ void TileFrames();
 void ShowAllFrames(bool restore);
 void CloseOtherFrames(FrameState* frame);
 bool NewWindowMode();
-DecodedText* ReadEntryForDisplay(SearchHit* hit);  // read, prepare, load gaiji
+DecodedTextPtr ReadEntryForDisplay(SearchHit* hit);  // read, prepare, load gaiji
 
 // ---- Start-up and shut-down (main.cpp) ---------------------------------------------------------
 

@@ -6,13 +6,18 @@
 #include "app/display_hit_test.h"
 #include "app/display_selection.h"
 #include "app/win/app.h"
+#include "media/win/picture_window.h"
+#include "media/win/sound_window.h"
+#include "platform/sjis.h"
+#include "platform/win/gdi.h"
+#include "settings/setting_names.h"
 #include "text/text.h"
 #include "text/win/display_paint.h"
 
 namespace {
 
-HCURSOR g_cursorDragSelection = nullptr;  // 106
-HCURSOR g_cursorLink = nullptr;           // 118
+HCURSOR g_cursorDragSelection = nullptr;
+HCURSOR g_cursorLink = nullptr;
 
 DisplayHit LinkAt(FrameState* frame, int x, int y) {
     DisplayHit hit = HitTest(frame->model, x, y);
@@ -46,15 +51,11 @@ SelectionRefs Selection(FrameState* frame) { return {frame->selAnchor, frame->se
 
 // The selection's text (at most 255 bytes) into the search box, then search.
 void SearchSelection(FrameState* frame) {
-    std::string word = SelectedText(frame->model, Selection(frame));
-    size_t end = 0;
-    while (end < word.size()) {
-        unsigned char c = static_cast<unsigned char>(word[end]);
-        size_t step = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
-        if (end + step > 255) break;
-        end += step;
-    }
-    if (HWND edit = SearchEdit(frame)) SetWindowTextSjis(edit, word.substr(0, end));
+    // A picture mark is a lone 0x81 and may end the selection: it goes in only
+    // where a two-byte character would fit.
+    const std::string word =
+        CutAtCharacter(SelectedText(frame->model, Selection(frame)), 255, LoneLeadByte::kNeedsTwoBytes);
+    if (HWND edit = SearchEdit(frame)) SetWindowTextSjis(edit, word);
     ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_SEARCH, 0);
 }
 
@@ -74,7 +75,11 @@ void OnButtonDown(FrameState* frame, HWND pane, int x, int y) {
             FollowReference(frame, hit.text, hit.item->link);
             return;  // the frame may show another entry now
         }
-        // Sound and picture marks open their windows once those exist.
+        if (hit.item->link->linkKind == kLinkSound) {
+            OpenSoundWindow(App().instance, pane, hit.item->link);
+        } else if (hit.item->link->linkKind == kLinkPicture) {
+            OpenPictureWindow(App().instance, pane, hit.item->link);
+        }
         RefreshMenus(frame);
         return;
     }
@@ -119,6 +124,44 @@ void OnButtonUp(FrameState* frame, HWND pane, int x, int y) {
     RefreshMenus(frame);
 }
 
+void Paint(FrameState* frame, HWND pane) {
+    PaintDc dc(pane);
+    RECT client;
+    ::GetClientRect(pane, &client);
+    PaintDisplay(dc.get(), PaneView{&frame->model, App().instance}, client.bottom);
+}
+
+// Keys of the pane: scrolling, Tab to the next pane, and the edit commands.
+void OnDisplayKey(FrameState* frame, WPARAM key) {
+    HWND pane = frame->hwndDisplay;
+    if (!pane) return;
+    const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    auto scroll = [&](int code) { ::PostMessageW(pane, WM_VSCROLL, MAKEWPARAM(code, 0), 0); };
+    if (ctrl) {
+        switch (key) {
+        case VK_SPACE: scroll(SB_LINEUP); return;
+        case 'A': ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_SELECT_ALL, 0); return;
+        case 'C': ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_COPY, 0); return;
+        case 'F': ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_FIND_IN_PAGE, 0); return;
+        }
+        return;
+    }
+    switch (key) {
+    case VK_TAB:
+        if (frame->hwndResultList && ::IsWindowVisible(frame->hwndResultList)) {
+            ::SetFocus(frame->hwndResultList);
+        } else if (HWND edit = SearchEdit(frame)) {
+            ::SetFocus(edit);
+        }
+        return;
+    case VK_SPACE:
+    case VK_DOWN: scroll(SB_LINEDOWN); return;
+    case VK_UP: scroll(SB_LINEUP); return;
+    case VK_PRIOR: scroll(SB_PAGEUP); return;
+    case VK_NEXT: scroll(SB_PAGEDOWN); return;
+    }
+}
+
 int32_t TrackPosition(HWND pane) {
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
@@ -138,7 +181,7 @@ void LoadPaneCursors(HINSTANCE instance) {
 
 void PaneHost::SaveWindowRect() {
     HWND hwnd = frame->hwndFrame;
-    if (!::IsIconic(hwnd) && !::IsZoomed(hwnd)) ::SaveWindowRect(hwnd, "表示ウィンドウ");
+    if (!::IsIconic(hwnd) && !::IsZoomed(hwnd)) ::SaveWindowRect(hwnd, kSettingFrameRect);
 }
 
 void PaneHost::SetScrollRange(int maxPos, int pos, bool visible) {
@@ -258,7 +301,7 @@ LRESULT CALLBACK DisplayPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM 
         if (!frame->updatingDisplay) RelayoutDisplay(frame);
         return 0;
     case WM_PAINT:
-        PaintDisplay(pane);
+        Paint(frame, pane);
         return 0;
     case WM_VSCROLL: {
         const int code = LOWORD(wParam);
@@ -272,6 +315,14 @@ LRESULT CALLBACK DisplayPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM 
         return 0;
     }
     case WM_KEYDOWN:
+        if (wParam == VK_RETURN && !(::GetKeyState(VK_CONTROL) & 0x8000)) {
+            // Enter plays the first sound mark in view.
+            if (DisplayItem* sound = FirstVisibleSoundLink(frame->model)) {
+                OpenSoundWindow(App().instance, pane, sound->link);
+            }
+            ::SetFocus(pane);
+            return 0;
+        }
         OnDisplayKey(frame, wParam);
         return 0;
     case WM_GETDLGCODE:

@@ -6,13 +6,15 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "app/shell_text.h"
 #include "app/win/app.h"
 #include "book/book.h"
+#include "platform/win/gdi.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 #include "text/text.h"
-#include "text/win/display_paint.h"
 
 namespace {
 
@@ -28,8 +30,8 @@ Geometry& Remembered() {
 }
 
 bool g_classesRegistered = false;
-HCURSOR g_cursorSideBySide = nullptr;  // 117
-HCURSOR g_cursorStacked = nullptr;     // 105
+HCURSOR g_cursorSideBySide = nullptr;
+HCURSOR g_cursorStacked = nullptr;
 
 // Splitter drag state (one drag at a time in the process).
 struct SplitDrag {
@@ -45,7 +47,7 @@ int32_t ReadBigEndian(const uint8_t* b) { return int32_t(DecodeU32(b)); }
 
 bool LoadRememberedRect() {
     uint8_t buffer[16] = {};
-    if (RegReadBinary("表示ウィンドウ", buffer, sizeof buffer) != sizeof buffer) return false;
+    if (RegReadBinary(kSettingFrameRect, buffer, sizeof buffer) != sizeof buffer) return false;
     int top = ReadBigEndian(buffer), bottom = ReadBigEndian(buffer + 4);
     int left = ReadBigEndian(buffer + 8), right = ReadBigEndian(buffer + 12);
     if (right <= left || bottom <= top) return false;  // a rectangle without size counts as absent
@@ -74,18 +76,18 @@ void SizeToRemembered(FrameState* frame) {
 }
 
 void MeasureOemFont(FrameState* frame) {
-    HDC dc = ::GetDC(frame->hwndFrame);
-    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(OEM_FIXED_FONT));
     TEXTMETRICW metrics = {};
-    ::GetTextMetricsW(dc, &metrics);
-    // The advance of a full-width character. On a Japanese system's OEM
-    // font this equals the maximum width; substitute fonts (Wine's) report a
-    // maximum far wider than any kana or kanji.
-    SIZE full = {};
-    ::GetTextExtentPoint32W(dc, L"\u3042", 1, &full);
-    if (full.cx > 0 && full.cx < metrics.tmMaxCharWidth) metrics.tmMaxCharWidth = full.cx;
-    ::SelectObject(dc, old);
-    ::ReleaseDC(frame->hwndFrame, dc);
+    {
+        WindowDc dc(frame->hwndFrame);
+        SelectedObject font(dc.get(), ::GetStockObject(OEM_FIXED_FONT));
+        ::GetTextMetricsW(dc.get(), &metrics);
+        // The advance of a full-width character. On a Japanese system's OEM
+        // font this equals the maximum width; substitute fonts (Wine's) report a
+        // maximum far wider than any kana or kanji.
+        SIZE full = {};
+        ::GetTextExtentPoint32W(dc.get(), L"\u3042", 1, &full);
+        if (full.cx > 0 && full.cx < metrics.tmMaxCharWidth) metrics.tmMaxCharWidth = full.cx;
+    }
     frame->model.lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : 16;
     frame->model.charWidth = metrics.tmMaxCharWidth > 0 ? metrics.tmMaxCharWidth : 16;
 }
@@ -108,8 +110,7 @@ void InvalidateOutline(FrameState* frame, HWND child) {
 }
 
 void PaintFocusOutline(FrameState* frame) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(frame->hwndFrame, &ps);
+    PaintDc dc(frame->hwndFrame);
     HWND focus = ::GetFocus();
     for (HWND child : {frame->hwndDisplay, frame->hwndResultList}) {
         if (!child || child != focus || !::IsWindowVisible(child)) continue;
@@ -117,9 +118,8 @@ void PaintFocusOutline(FrameState* frame) {
         ::GetWindowRect(child, &r);
         ::MapWindowPoints(nullptr, frame->hwndFrame, reinterpret_cast<POINT*>(&r), 2);
         ::InflateRect(&r, 1, 1);
-        ::FrameRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+        ::FrameRect(dc.get(), &r, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     }
-    ::EndPaint(frame->hwndFrame, &ps);
 }
 
 // ---- Splitter --------------------------------------------------------------------
@@ -133,10 +133,11 @@ bool OnSplitter(FrameState* f, int x, int y) {
 
 void DrawDragLine(FrameState* f, int position) {
     if (position < 0) return;
-    HDC dc = ::GetDC(nullptr);
-    int oldRop = ::SetROP2(dc, R2_XORPEN);
-    HPEN pen = ::CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
-    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    WindowDc screen(nullptr);
+    HDC dc = screen.get();
+    const int oldRop = ::SetROP2(dc, R2_XORPEN);
+    ScopedPen pen(::CreatePen(PS_SOLID, 2, RGB(255, 255, 255)));
+    SelectedObject selected(dc, pen.get());
     POINT a, b;
     if (f->divideType == 1) {
         a = {0, position};
@@ -149,10 +150,7 @@ void DrawDragLine(FrameState* f, int position) {
     ::ClientToScreen(f->hwndFrame, &b);
     ::MoveToEx(dc, a.x, a.y, nullptr);
     ::LineTo(dc, b.x, b.y);
-    ::SelectObject(dc, oldPen);
-    ::DeleteObject(pen);
     ::SetROP2(dc, oldRop);
-    ::ReleaseDC(nullptr, dc);
 }
 
 int ClampedLine(FrameState* f, int x, int y) {
@@ -242,10 +240,10 @@ int RegisterFrameClasses(HINSTANCE instance) {
     frameClass.cbSize = sizeof frameClass;
     frameClass.lpfnWndProc = FrameWindowProc;
     frameClass.hInstance = instance;
-    frameClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(101));
-    frameClass.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(152), IMAGE_ICON, 16, 16, 0));
+    frameClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_TAVOLIN));
+    frameClass.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_SMALL), IMAGE_ICON, 16, 16, 0));
     frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    frameClass.lpszMenuName = MAKEINTRESOURCEW(102);
+    frameClass.lpszMenuName = MAKEINTRESOURCEW(IDR_MAIN_MENU);
     frameClass.lpszClassName = kFrameClass;
     if (!::RegisterClassExW(&frameClass)) return 0;
 
@@ -258,10 +256,10 @@ int RegisterFrameClasses(HINSTANCE instance) {
     paneClass.lpszClassName = kDisplayClass;
     if (!::RegisterClassExW(&paneClass)) return 0;
 
-    g_cursorSideBySide = ::LoadCursorW(instance, MAKEINTRESOURCEW(117));
-    g_cursorStacked = ::LoadCursorW(instance, MAKEINTRESOURCEW(105));
+    g_cursorSideBySide = ::LoadCursorW(instance, MAKEINTRESOURCEW(IDCUR_SPLIT_SIDE));
+    g_cursorStacked = ::LoadCursorW(instance, MAKEINTRESOURCEW(IDCUR_SPLIT_STACKED));
     LoadPaneCursors(instance);
-    Remembered().divideType = RegReadDword("divide_type") != 0 ? 1 : 0;
+    Remembered().divideType = RegReadDword(kSettingDivideType) != 0 ? 1 : 0;
     g_classesRegistered = true;
     return 1;
 }
@@ -272,7 +270,7 @@ HWND CreateFrame(HINSTANCE instance, HitList* hits, DecodedText* display) {
     if (!RegisterFrameClasses(instance)) return nullptr;
     std::unique_ptr<FrameState> owned(new (std::nothrow) FrameState());
     if (!owned) {
-        ShowStringBox(nullptr, 2);
+        ShowStringBox(nullptr, IDS_NO_MEMORY);
         return nullptr;
     }
     FrameState* frame = owned.get();
@@ -282,8 +280,8 @@ HWND CreateFrame(HINSTANCE instance, HitList* hits, DecodedText* display) {
     frame->model.textCount = display ? 1 : 0;
     frame->results = hits;
     frame->divideType = Remembered().divideType;
-    if (RegReadDword("serial_view") != 0) frame->model.flags |= kFrameSerialView;
-    if (RegReadDword("large_toolbar") != 0) frame->flags |= kFrameLargeToolbar;
+    if (RegReadDword(kSettingSerialView) != 0) frame->model.flags |= kFrameSerialView;
+    if (RegReadDword(kSettingLargeToolbar) != 0) frame->flags |= kFrameLargeToolbar;
 
     Geometry& g = Remembered();
     int x, y, width, height;
@@ -319,8 +317,8 @@ HWND CreateFrame(HINSTANCE instance, HitList* hits, DecodedText* display) {
         return nullptr;
     };
 
-    ::InsertMenuW(::GetSystemMenu(hwnd, FALSE), 5, MF_BYPOSITION | MF_STRING, IDM_RBUTTON_SEARCH,
-                  Wide("右ﾏｳｽﾎﾞﾀﾝ検索(&M)").c_str());
+    ::InsertMenuW(::GetSystemMenu(hwnd, FALSE), SYSMENU_POS_RBUTTON, MF_BYPOSITION | MF_STRING, IDM_RBUTTON_SEARCH,
+                  Wide(LoadSjisString(IDS_SYSMENU_RBUTTON)).c_str());
     RECT client;
     ::GetClientRect(hwnd, &client);
     frame->clientWidth = client.right;
@@ -328,12 +326,12 @@ HWND CreateFrame(HINSTANCE instance, HitList* hits, DecodedText* display) {
     MeasureOemFont(frame);
     frame->splitPos = g.splitPos ? g.splitPos
                                  : (frame->divideType == 1 ? ContentTop(frame) + 4 * frame->model.lineHeight : 150);
-    if (RegReadDword("always_top") != 0) {
+    if (RegReadDword(kSettingAlwaysTop) != 0) {
         frame->flags |= kFrameAlwaysTop;
         ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     frame->hwndRule = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 600, 2, hwnd,
-                                        reinterpret_cast<HMENU>(kIdRule), instance, nullptr);
+                                        reinterpret_cast<HMENU>(IDC_FRAME_RULE), instance, nullptr);
     frame->hwndToolbar = CreateToolbar(frame);
     if (!frame->hwndToolbar) return fail();
     frame->hwndSearchBox = CreateSearchBox(frame);
@@ -452,11 +450,7 @@ void ReleaseShownEntry(FrameState* frame) {
 void ClearFrame(FrameState* frame) {
     // The entry first: its text refers to a hit of the list.
     ReleaseShownEntry(frame);
-    if (frame->results) {
-        HitList* hits = frame->results;
-        frame->results = nullptr;
-        if (!AnotherFrameShows(frame, hits)) FreeHitList(hits);
-    }
+    ReleaseFrameList(frame);
     if (frame->hwndResultList) {
         HWND list = frame->hwndResultList;
         frame->hwndResultList = nullptr;
@@ -466,6 +460,11 @@ void ClearFrame(FrameState* frame) {
     frame->model.contentHeight = frame->model.scrollOffset = frame->model.scrollMax = frame->model.scrollPos = 0;
     frame->model.flags &= ~(kFramePreviousText | kFrameFollowingText);
     frame->listHeadingWidth = frame->listTitleWidth = 0;
+}
+
+void ReleaseFrameList(FrameState* frame) {
+    HitList* hits = std::exchange(frame->results, nullptr);
+    if (hits && !AnotherFrameShows(frame, hits)) FreeHitList(hits);
 }
 
 void ResizeToEmptyFrame(FrameState* frame) {
@@ -552,7 +551,7 @@ void ChangeDivideType(FrameState* frame) {
     }
     Remembered().divideType = frame->divideType;
     Remembered().splitPos = frame->splitPos;
-    RegWriteDword("divide_type", uint32_t(frame->divideType));
+    RegWriteDword(kSettingDivideType, uint32_t(frame->divideType));
     ::InvalidateRect(frame->hwndFrame, nullptr, TRUE);
     LayoutFrame(frame);
 }
@@ -650,8 +649,8 @@ LRESULT CALLBACK FrameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
     }
     case WM_DRAWITEM:
-        if (wParam == kIdResultList) {
-            DrawResultRow(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), frame);
+        if (wParam == IDC_RESULT_LIST) {
+            DrawResultListRow(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), frame);
             return TRUE;
         }
         break;

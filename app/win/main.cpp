@@ -6,7 +6,9 @@
 #include "app/win/app.h"
 #include "book/book.h"
 #include "book/win/drive_dialog.h"
-#include "platform/report.h"
+#include "media/win/picture_window.h"
+#include "media/win/sound_window.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 #include "text/text.h"
 
@@ -42,12 +44,12 @@ namespace {
 // Start-up steps 4 and 5: the drive dialog when asked for, discovery with one
 // retry after the dialog. False when no book was found.
 bool FindBooks() {
-    if (RegReadDword("selbookdlg_show") != 0) ShowDriveDialog(nullptr);
+    if (RegReadDword(kSettingShowDriveDialog) != 0) ShowDriveDialog(nullptr);
     if (DiscoverBooks()) return true;
-    ShowStringBox(nullptr, kStrNoBooksDialog);
+    ShowStringBox(nullptr, IDS_NO_BOOKS_OPEN_DIALOG);
     ShowDriveDialog(nullptr);
     if (DiscoverBooks()) return true;
-    ShowStringBox(nullptr, kStrNoBooksExit);
+    ShowStringBox(nullptr, IDS_NO_BOOKS_EXIT);
     return false;
 }
 
@@ -68,7 +70,7 @@ void ExitProgram(FrameState* frame) {
     SaveKeywordHistory();
     if (frame && frame->results && frame->model.display && !Minimised(frame->hwndFrame) &&
         !Maximised(frame->hwndFrame)) {
-        SaveWindowRect(frame->hwndFrame, "表示ウィンドウ");
+        SaveWindowRect(frame->hwndFrame, kSettingFrameRect);
     }
     ::PostQuitMessage(0);
 }
@@ -83,7 +85,7 @@ void OnFrameDestroyed(FrameState* frame) {
     if (!others) {
         if (frame->model.display) {
             if (!Minimised(frame->hwndFrame) && !Maximised(frame->hwndFrame)) {
-                SaveWindowRect(frame->hwndFrame, "表示ウィンドウ");
+                SaveWindowRect(frame->hwndFrame, kSettingFrameRect);
             }
             ReleaseShownEntry(frame);
         }
@@ -93,14 +95,13 @@ void OnFrameDestroyed(FrameState* frame) {
     } else {
         // The entry first: its text points into the hit list.
         ReleaseShownEntry(frame);
-        if (frame->results && !AnotherFrameShows(frame, frame->results)) FreeHitList(frame->results);
-        frame->results = nullptr;
+        ReleaseFrameList(frame);
         ForgetHistoryWindow(frame->hwndFrame);
     }
 }
 
 int UpdateBooks(FrameState* frame) {
-    std::wstring question = Wide(LoadSjisString(22));
+    std::wstring question = Wide(LoadSjisString(IDS_UPDATE_BOOKS_CONFIRM));
     if (::MessageBoxW(frame->hwndFrame, question.c_str(), Wide(App().title).c_str(),
                       MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return 1;
@@ -108,8 +109,9 @@ int UpdateBooks(FrameState* frame) {
     // Everything that may hold a subbook goes before the book list does.
     DestroyWindowsOfClass(kFrameClass, frame->hwndFrame);
     DestroyWindowsOfClass(kPictureWindowClass, nullptr);
-    DestroyWindowsOfClass(L"ZUBRA-STREAMWND", nullptr);
+    DestroyWindowsOfClass(kStreamWindowClass, nullptr);
     frame->hwndStream = nullptr;
+    CloseAllSoundWindows();
 
     ClearFrame(frame);
     frame->flags &= ~kFrameListShown;
@@ -118,7 +120,7 @@ int UpdateBooks(FrameState* frame) {
 
     FreeBookList();
     if (!DiscoverBooks()) {
-        ShowStringBox(frame->hwndFrame, kStrNoBooksExit);
+        ShowStringBox(frame->hwndFrame, IDS_NO_BOOKS_EXIT);
         return 0;
     }
     LoadAllSubbooks();
@@ -140,7 +142,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return 0;
     }
 
-    app.title = LoadSjisString(1);
+    app.title = LoadSjisString(IDS_TITLE);
     if (app.title.empty()) app.title = "Tavolin";
 
     if (!FindBooks()) return 0;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "app/win/app.h"
+#include "text/display_model.h"
 #include "text/text.h"
 #include "text/win/display_paint.h"
 
@@ -51,6 +52,30 @@ LRESULT CALLBACK ResultListProc(HWND list, UINT message, WPARAM wParam, LPARAM l
 }
 
 }  // namespace
+
+void EnsureRowHeading(SearchHit& hit) {
+    if (hit.decoded || (hit.flags & kHitShowsHeading) || !hit.subbook) return;
+    if (DecodedText* heading = ReadHeadings(&hit, 1)) {
+        PrepareForDisplay(heading);
+        LoadGaijiForText(heading);
+        hit.decoded = heading;
+    }
+}
+
+void DrawResultListRow(const DRAWITEMSTRUCT* drawItem, FrameState* frame) {
+    if (!drawItem || !frame || !frame->results || int(drawItem->itemID) < 0) return;
+    if (drawItem->itemID >= frame->results->size()) return;
+    EnsureRowHeading((*frame->results)[drawItem->itemID]);
+    ResultRowView view;
+    view.hits = frame->results;
+    view.severalBooks = CountSelected(frame->bookSelection) > 1;
+    view.lineHeight = frame->model.lineHeight;
+    view.charWidth = frame->model.charWidth;
+    view.marks = App().instance;
+    view.headingWidth = &frame->listHeadingWidth;
+    view.titleWidth = &frame->listTitleWidth;
+    DrawResultRow(drawItem, view);
+}
 
 HWND CreateResultList(FrameState* frame, int x, int y, int width, int height) {
     HitList* hits = frame->results;

@@ -10,13 +10,15 @@
 #include "app/keyword_history.h"
 #include "app/win/app.h"
 #include "book/book.h"
+#include "platform/win/gdi.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
 
 constexpr uint8_t kStreamKind = 240;
 
-HFONT g_searchBoxFont = nullptr;
+ScopedFont g_searchBoxFont;  // shared by the small search boxes of all frames
 
 struct KeyFilter {
     HHOOK hook = nullptr;
@@ -64,13 +66,11 @@ struct CounterPopup {
 CounterPopup g_counter;
 
 void PaintCounter(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(hwnd, &ps);
-    ::SetBkMode(dc, OPAQUE);
+    PaintDc dc(hwnd);
+    ::SetBkMode(dc.get(), OPAQUE);
     // The popup's own default font, the one its size is measured with.
     std::wstring text = Wide(g_counter.text);
-    ::TextOutW(dc, 1, 1, text.c_str(), int(text.size()));
-    ::EndPaint(hwnd, &ps);
+    ::TextOutW(dc.get(), 1, 1, text.c_str(), int(text.size()));
 }
 
 LRESULT CALLBACK CounterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -82,10 +82,8 @@ LRESULT CALLBACK CounterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             g_counter.text = reinterpret_cast<const char*>(lParam);
             ::SetWindowTextW(hwnd, Wide(g_counter.text).c_str());
         } else if (LOWORD(wParam) == IDM_COUNTER_SHOW) {
-            HDC dc = ::GetDC(hwnd);
             TEXTMETRICW metrics = {};
-            ::GetTextMetricsW(dc, &metrics);
-            ::ReleaseDC(hwnd, dc);
+            ::GetTextMetricsW(WindowDc(hwnd).get(), &metrics);
             const int width = int(g_counter.text.size()) * (metrics.tmMaxCharWidth / 2);
             const int x = short(HIWORD(lParam)), y = short(LOWORD(lParam));
             // Left of the list, but kept on the screen when the list touches its edge.
@@ -141,7 +139,16 @@ uint8_t CatalogKind(const Subbook* subbook) { return subbook && subbook->catalog
 
 void WriteSelection(FrameState* frame) {
     const char* titles = SelectionTitles(frame->bookSelection);
-    RegWriteString("書籍", titles ? titles : "");
+    RegWriteString(kSettingSelectedBooks, titles ? titles : "");
+}
+
+// Items of a pop-up up to and including its first separator.
+int FixedItemCount(HMENU popup) {
+    const int count = ::GetMenuItemCount(popup);
+    for (int i = 0; i < count; ++i) {
+        if (::GetMenuState(popup, UINT(i), MF_BYPOSITION) & MF_SEPARATOR) return i + 1;
+    }
+    return std::max(count, 0);
 }
 
 // The lowest selected slot only.
@@ -165,11 +172,11 @@ HWND CreateSearchBox(FrameState* frame) {
     if (!box) return nullptr;
     if (!(frame->flags & kFrameLargeToolbar)) {
         if (!g_searchBoxFont) {
-            g_searchBoxFont = ::CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                            DEFAULT_PITCH, L"ＭＳ Ｐゴシック");
+            g_searchBoxFont.Reset(::CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                                DEFAULT_PITCH, L"ＭＳ Ｐゴシック"));
         }
-        if (g_searchBoxFont) ::SendMessageW(box, WM_SETFONT, WPARAM(g_searchBoxFont), TRUE);
+        if (g_searchBoxFont) ::SendMessageW(box, WM_SETFONT, WPARAM(g_searchBoxFont.get()), TRUE);
     }
     ::SetWindowLongPtrW(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
     HWND edit = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
@@ -229,25 +236,25 @@ void RemoveKeyFilter() {
 
 void LoadKeywordHistory() {
     char buffer[kKeywordStoreReadBytes + 1] = {};
-    if (!RegReadString("keys", buffer, sizeof buffer)) return;
+    if (!RegReadString(kSettingKeywords, buffer, sizeof buffer)) return;
     CurrentKeywordHistory().Load(std::string(buffer, strnlen(buffer, sizeof buffer)));
 }
 
 void SaveKeywordHistory() {
     std::string joined = CurrentKeywordHistory().Joined();
-    if (!joined.empty()) RegWriteString("keys", joined.c_str());
+    if (!joined.empty()) RegWriteString(kSettingKeywords, joined.c_str());
 }
 
 // ---- Books menu -----------------------------------------------------------------------
 
 void BuildBooksMenu(FrameState* frame) {
     HMENU bar = ::GetMenu(frame->hwndFrame);
-    if (!bar) return;
-    ::DeleteMenu(bar, MENU_POS_BOOKS, MF_BYPOSITION);
-    HMENU books = ::CreatePopupMenu();
-    ::AppendMenuW(books, MF_STRING, IDM_UPDATE_BOOKS, Wide("書籍の更新(&D)").c_str());
-    ::AppendMenuW(books, MF_STRING, IDM_MULTI_BOOK, Wide("複数選択可能(&P)").c_str());
-    ::AppendMenuW(books, MF_SEPARATOR, 0, nullptr);
+    HMENU books = bar ? ::GetSubMenu(bar, MENU_POS_BOOKS) : nullptr;
+    if (!books) return;
+    // The pop-up's own items come from the menu resource, up to its first
+    // separator; the books of this run follow them.
+    const int fixed = FixedItemCount(books);
+    while (::GetMenuItemCount(books) > fixed) ::DeleteMenu(books, UINT(fixed), MF_BYPOSITION);
     int number = 1;
     for (Subbook* subbook = FirstSubbook(); subbook; subbook = subbook->next) {
         if (!subbook->subbookId) continue;
@@ -258,17 +265,15 @@ void BuildBooksMenu(FrameState* frame) {
             ::AppendMenuW(books, MF_SEPARATOR, 0, nullptr);
         }
     }
-    ::InsertMenuW(bar, MENU_POS_BOOKS, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(books),
-                  Wide("書籍(&B)").c_str());
 
-    if (RegReadDword("複数選択") & 1) {
+    if (RegReadDword(kSettingMultiBook) & 1) {
         frame->flags |= kFrameMultiBook;
     } else {
         frame->flags &= ~kFrameMultiBook;
     }
     frame->bookSelection = 0;
     char stored[512] = {};
-    if (RegReadString("書籍", stored, sizeof stored)) {
+    if (RegReadString(kSettingSelectedBooks, stored, sizeof stored)) {
         std::string titles(stored, strnlen(stored, sizeof stored));
         size_t start = 0;
         while (start <= titles.size()) {
@@ -299,7 +304,7 @@ void BuildBooksMenu(FrameState* frame) {
 void InitSearchMethod(FrameState* frame) {
     // Only the five plain methods are taken from the setting: a stored
     // keyword or multi search id must not open its dialog here.
-    uint32_t stored = RegReadDword("検索方法");
+    uint32_t stored = RegReadDword(kSettingSearchMethod);
     HandleMethodCommand(frame, IsPlainMethod(stored) ? stored : IDM_SRCH_NORMAL);
 }
 
@@ -311,7 +316,7 @@ int HandleMethodCommand(FrameState* frame, uint32_t id) {
     }
     if (!IsPlainMethod(id)) return 0;
     frame->searchMethod = id;
-    RegWriteDword("検索方法", id);
+    RegWriteDword(kSettingSearchMethod, id);
     if (HWND edit = SearchEdit(frame)) {
         frame->hwndLastFocus = edit;
         ::SetFocus(edit);
@@ -324,7 +329,7 @@ int HandleBookCommand(FrameState* frame, uint32_t id) {
         frame->flags ^= kFrameMultiBook;
         const bool on = (frame->flags & kFrameMultiBook) != 0;
         if (!on && CountSelected(frame->bookSelection) > 1) frame->bookSelection = FirstOnly(frame->bookSelection);
-        RegWriteDword("複数選択", on ? 0xFFFFFFFFu : 0u);
+        RegWriteDword(kSettingMultiBook, on ? 0xFFFFFFFFu : 0u);
         WriteSelection(frame);
         return 1;
     }
@@ -349,10 +354,10 @@ int HandleBookCommand(FrameState* frame, uint32_t id) {
 
 void SaveSelection(FrameState* frame) {
     if (frame->bookSelection) {
-        RegWriteDword("複数選択", (frame->flags & kFrameMultiBook) ? 0xFFFFFFFFu : 0u);
+        RegWriteDword(kSettingMultiBook, (frame->flags & kFrameMultiBook) ? 0xFFFFFFFFu : 0u);
         WriteSelection(frame);
     }
-    if (IsPlainMethod(frame->searchMethod)) RegWriteDword("検索方法", frame->searchMethod);
+    if (IsPlainMethod(frame->searchMethod)) RegWriteDword(kSettingSearchMethod, frame->searchMethod);
 }
 
 void ShowCounter(FrameState* frame) {

@@ -14,6 +14,7 @@
 #include "app/shell_text.h"
 #include "app/win/app.h"
 #include "book/book.h"
+#include "media/win/picture_window.h"
 #include "platform/report.h"
 #include "text/text.h"
 
@@ -45,8 +46,8 @@ bool ShowsDrawnTextOf(FrameState* frame, const SearchHit* hit) {
     return false;
 }
 
-HitList* SingleHitList(const SearchHit& from, uint32_t position) {
-    auto list = std::unique_ptr<HitList>(new (std::nothrow) HitList());
+OwnedHitList SingleHitList(const SearchHit& from, uint32_t position) {
+    OwnedHitList list(new (std::nothrow) HitList());
     if (!list) return nullptr;
     SearchHit hit;
     hit.subbook = from.subbook;
@@ -60,7 +61,7 @@ HitList* SingleHitList(const SearchHit& from, uint32_t position) {
     } catch (...) {
         return nullptr;
     }
-    return list.release();
+    return list;
 }
 
 void SelectRow(FrameState* frame, int index) {
@@ -75,10 +76,42 @@ int RowOf(const HitList* list, const SearchHit* hit) {
     return -1;
 }
 
-void RememberSingle(FrameState* frame, HitList* hits) {
-    HistoryNode* node = AddHistoryNode(frame->hwndFrame, nullptr, nullptr, &(*hits)[0]);
-    AdoptSingleHitList(node, hits);
-    RefreshMenus(frame);
+// Every road that shows an entry comes through here. In a new frame the
+// entry is shown with `list` beside it. In `frame` it replaces the shown
+// entry when the frame already shows `list`; otherwise the frame is cleared
+// and shows `list` (if any) and the entry. Returns the frame that shows the
+// entry, or null when it could not be shown (the entry is released then).
+FrameState* ShowEntry(FrameState* frame, HitList* list, DecodedTextPtr entry, bool newFrame) {
+    if (!entry) return nullptr;
+    if (newFrame) {
+        HWND created = CreateFrame(App().instance, list, entry.get());
+        if (!created) return nullptr;
+        (void)entry.release();  // the new frame's display owns it
+        return FrameOf(created);
+    }
+    if (!frame) return nullptr;
+    if (list == frame->results) {
+        ReleaseShownEntry(frame);
+    } else {
+        ClearFrame(frame);
+        if (list) ShowInFrame(frame, list, nullptr);
+    }
+    if (!ShowInFrame(frame, nullptr, entry.get())) return nullptr;
+    (void)entry.release();
+    return frame;
+}
+
+// Remembers the hit shown in `target` and recomputes its menus. A one-hit
+// list of the hit's own goes to the new node.
+void Remember(FrameState* target, HistoryNode* parent, HitList* results, SearchHit* hit, OwnedHitList single) {
+    HistoryNode* node = AddHistoryNode(target->hwndFrame, parent, results, hit);
+    if (single) {
+        // Without a node (no memory) the list is left alive: the shown
+        // entry points into it.
+        HitList* list = single.release();
+        if (node) AdoptSingleHitList(node, list);
+    }
+    RefreshMenus(target);
 }
 
 std::vector<HWND> FramesInOrder(bool skipMinimised) {
@@ -97,9 +130,9 @@ WorkArea CurrentWorkArea() {
 
 }  // namespace
 
-HitList* SearchWithFramesDisabled(const std::string& word, FrameState* frame, int interactive) {
+OwnedHitList SearchWithFramesDisabled(const std::string& word, FrameState* frame, int interactive) {
     DisableAllFrames();
-    HitList* hits = SearchAndReport(word, frame, interactive);
+    OwnedHitList hits = SearchAndReport(word, frame, interactive);
     if (!g_enabledBySearch) EnableAllFrames();
     g_enabledBySearch = false;
     return hits;
@@ -118,11 +151,11 @@ void EnableAllFrames() {
 
 // ---- Searching -----------------------------------------------------------------------
 
-DecodedText* ReadEntryForDisplay(SearchHit* hit) {
-    DecodedText* text = ReadEntryText(hit);
+DecodedTextPtr ReadEntryForDisplay(SearchHit* hit) {
+    DecodedTextPtr text(ReadEntryText(hit));
     if (!text) return nullptr;
-    PrepareForDisplay(text);
-    LoadGaijiForText(text);
+    PrepareForDisplay(text.get());
+    LoadGaijiForText(text.get());
     return text;
 }
 
@@ -133,11 +166,10 @@ void RunSearch(FrameState* frame, int interactive) {
         if (interactive) ShowStringBox(frame->hwndFrame, IDS_NO_SEARCH_WORD);
         return;
     }
-    HitList* hits = SearchWithFramesDisabled(word, frame, interactive);
-    if (hits) ShowResults(hits, frame);
+    ShowResults(SearchWithFramesDisabled(word, frame, interactive), frame);
 }
 
-HitList* SearchAndReport(const std::string& word, FrameState* frame, int interactive) {
+OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int interactive) {
     SearchRequest request;
     request.SetWord(word.c_str());
     CurrentKeywordHistory().Add(CutAtCharacter(word, kKeywordMaxBytes));
@@ -146,7 +178,7 @@ HitList* SearchAndReport(const std::string& word, FrameState* frame, int interac
     app.searchBusy = true;
     HitListPtr found = RunIndexSearch(request, frame->bookSelection, frame->searchMethod, frame->hwndFrame);
     app.searchBusy = false;
-    if (found) return found.release();
+    if (found) return OwnedHitList(found.release());
 
     EnableAllFrames();
     g_enabledBySearch = true;
@@ -155,7 +187,8 @@ HitList* SearchAndReport(const std::string& word, FrameState* frame, int interac
     } else {
         ::SetForegroundWindow(frame->hwndFrame);
     }
-    if (!interactive) return nullptr;
+    // A damaged index was reported by the search in place of an answer.
+    if (!interactive || ReplacesNotFound(request.fault)) return nullptr;
     std::string bookTitle;
     if (CountSelected(frame->bookSelection) > 0) {
         if (Subbook* first = FindSubbookById(NthSelectedId(frame->bookSelection, 0))) bookTitle = first->title;
@@ -169,15 +202,12 @@ HitList* SearchAndReport(const std::string& word, FrameState* frame, int interac
     return nullptr;
 }
 
-void ShowResults(HitList* hits, FrameState* frame) {
-    if (!hits || hits->size() == 0) {
-        FreeHitList(hits);
-        return;
-    }
+void ShowResults(OwnedHitList hits, FrameState* frame) {
+    if (!hits || hits->size() == 0) return;
     if (App().searchLimit > 0 && hits->size() > size_t(App().searchLimit)) {
-        HitListPtr cut = ApplySearchLimit(HitListPtr(hits), App().searchLimit);
+        HitListPtr cut = ApplySearchLimit(HitListPtr(hits.release()), App().searchLimit);
         if (!cut) return;  // out of memory, reported by the cut
-        hits = cut.release();
+        hits.reset(cut.release());
     }
     const bool single = hits->size() == 1;
     SearchHit* hit = &(*hits)[0];
@@ -187,58 +217,31 @@ void ShowResults(HitList* hits, FrameState* frame) {
         if (busy) {
             if (HistoryNode* node = FindHistoryByPosition(hit)) {
                 if (!frame->results) node->scrollLine = 0;
-                FreeHitList(hits);
                 ShowHistoryNode(node, nullptr, node->results);
                 return;
             }
         }
-        DecodedText* entry = ReadEntryForDisplay(hit);
-        if (!entry) {
-            FreeHitList(hits);
-            return;
-        }
-        if (busy && NewWindowMode()) {
-            HWND created = CreateFrame(App().instance, nullptr, entry);
-            if (!created) {
-                ReleaseDecodedText(entry);
-                FreeHitList(hits);
-                return;
-            }
-            RememberSingle(FrameOf(created), hits);
-            return;
-        }
-        if (busy) ClearFrame(frame);
-        if (!ShowInFrame(frame, nullptr, entry)) {
-            ReleaseDecodedText(entry);
-            FreeHitList(hits);
-            return;
-        }
-        RememberSingle(frame, hits);
+        FrameState* target = ShowEntry(frame, nullptr, ReadEntryForDisplay(hit), busy && NewWindowMode());
+        if (target) Remember(target, nullptr, nullptr, hit, std::move(hits));
         return;
     }
 
     if (busy) {
-        if (HistoryNode* node = FindHistoryByList(hits)) {
-            FreeHitList(hits);
+        if (HistoryNode* node = FindHistoryByList(hits.get())) {
             ShowHistoryNode(node, nullptr, node->results);
             return;
         }
     }
     FrameState* target = frame;
     if (busy && NewWindowMode()) {
-        HWND created = CreateFrame(App().instance, hits, nullptr);
-        if (!created) {
-            FreeHitList(hits);
-            return;
-        }
+        HWND created = CreateFrame(App().instance, hits.get(), nullptr);
+        if (!created) return;
         target = FrameOf(created);
     } else {
         if (busy) ClearFrame(frame);
-        if (!ShowInFrame(frame, hits, nullptr)) {
-            FreeHitList(hits);
-            return;
-        }
+        if (!ShowInFrame(frame, hits.get(), nullptr)) return;
     }
+    (void)hits.release();  // the frame shows it now (see ReleaseFrameList)
     SelectRow(target, 0);
     RefreshMenus(target);
     ShowSelectedHit(target);
@@ -253,33 +256,14 @@ void ShowSelectedHit(FrameState* frame) {
         ShowHistoryNode(node, nullptr, results);
         return;
     }
-    DecodedText* entry = ReadEntryForDisplay(hit);
-    if (!entry) return;
-    if (!frame->model.display) {
-        if (!ShowInFrame(frame, nullptr, entry)) {
-            ReleaseDecodedText(entry);
-            return;
-        }
-        AddHistoryNode(frame->hwndFrame, nullptr, results, hit);
-    } else if (NewWindowMode()) {
-        HWND created = CreateFrame(App().instance, results, entry);
-        if (!created) {
-            ReleaseDecodedText(entry);
-            return;
-        }
-        FrameState* other = FrameOf(created);
-        AddHistoryNode(created, nullptr, results, hit);
-        SelectRow(other, i);
-        RefreshMenus(other);
-    } else {
-        ReleaseShownEntry(frame);
-        if (!ShowInFrame(frame, nullptr, entry)) {
-            ReleaseDecodedText(entry);
-            return;
-        }
-        AddHistoryNode(frame->hwndFrame, nullptr, results, hit);
+    const bool newFrame = frame->model.display && NewWindowMode();
+    FrameState* target = ShowEntry(frame, results, ReadEntryForDisplay(hit), newFrame);
+    if (!target) return;
+    Remember(target, nullptr, results, hit, nullptr);
+    if (target != frame) {
+        SelectRow(target, i);
+        RefreshMenus(frame);
     }
-    RefreshMenus(frame);
 }
 
 // ---- History navigation ----------------------------------------------------------------
@@ -295,35 +279,16 @@ void ShowHistoryNode(HistoryNode* node, HWND after, HitList* results) {
         ::SetTimer(shownIn, kFlashTimer, 200, FlashTick);
         return;
     }
-    DecodedText* entry = ReadEntryForDisplay(node->hit);
+    DecodedTextPtr entry = ReadEntryForDisplay(node->hit);
     if (!entry) return;
-    FrameState* target = nullptr;
-    if (NewWindowMode()) {
-        HWND created = CreateFrame(App().instance, results, entry);
-        if (!created) {
-            ReleaseDecodedText(entry);
-            return;
-        }
-        target = FrameOf(created);
-        node->window = created;
-    } else {
-        target = FrameOf(::FindWindowW(kFrameClass, nullptr));
-        if (!target) {
-            ReleaseDecodedText(entry);
-            return;
-        }
-        if (results && results == target->results) {
-            ReleaseShownEntry(target);
-        } else {
-            ClearFrame(target);
-            if (results) ShowInFrame(target, results, nullptr);
-        }
-        node->window = target->hwndFrame;
-        if (!ShowInFrame(target, nullptr, entry)) {
-            ReleaseDecodedText(entry);
-            return;
-        }
-    }
+    // Shown again in new-window mode in a frame of its own, else in the
+    // topmost frame.
+    const bool newFrame = NewWindowMode();
+    FrameState* topmost = newFrame ? nullptr : FrameOf(::FindWindowW(kFrameClass, nullptr));
+    if (!newFrame && !topmost) return;
+    FrameState* target = ShowEntry(topmost, results, std::move(entry), newFrame);
+    if (!target) return;
+    node->window = target->hwndFrame;
     int row = RowOf(target->results, node->hit);
     if (row >= 0) SelectRow(target, row);
     if (node->scrollLine) ScrollDisplay(target->model, int(node->scrollLine) - target->model.scrollPos);
@@ -346,22 +311,18 @@ void GoForward(FrameState* frame) {
 void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
     if (!link || link->linkKind != kLinkReference) return;
     const SearchHit& target = link->reference.hit;
-    HitList* hits = SingleHitList(target, target.textPosition);
+    OwnedHitList hits = SingleHitList(target, target.textPosition);
     if (!hits) {
         ShowStringBox(frame->hwndFrame, IDS_NO_MEMORY);
         return;
     }
     SearchHit* hit = &(*hits)[0];
     if (HistoryNode* node = FindHistoryByPosition(hit)) {
-        FreeHitList(hits);
         ShowHistoryNode(node, nullptr, node->results);
         return;
     }
-    DecodedText* entry = ReadEntryForDisplay(hit);
-    if (!entry) {
-        FreeHitList(hits);
-        return;
-    }
+    DecodedTextPtr entry = ReadEntryForDisplay(hit);
+    if (!entry) return;
     if (DecodedText* heading = ReadHeadings(hit, 1)) {
         PrepareForDisplay(heading);
         hit->decoded = heading;
@@ -377,27 +338,12 @@ void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
         const int line = frame->model.scrollPos - above / std::max(1, int(frame->model.lineHeight));
         parent->scrollLine = uint16_t(std::max(0, line));
     }
-    HistoryNode* node = nullptr;
-    if (NewWindowMode()) {
-        HWND created = CreateFrame(App().instance, nullptr, entry);
-        if (!created) {
-            ReleaseDecodedText(entry);
-            FreeHitList(hits);
-            return;
-        }
-        node = AddHistoryNode(created, parent, nullptr, hit);
-        RefreshMenus(FrameOf(created));
-    } else {
-        ReleaseShownEntry(frame);
-        if (!ShowInFrame(frame, nullptr, entry)) {
-            ReleaseDecodedText(entry);
-            FreeHitList(hits);
-            return;
-        }
-        node = AddHistoryNode(frame->hwndFrame, parent, nullptr, hit);
-    }
-    AdoptSingleHitList(node, hits);
-    RefreshMenus(frame);
+    // In place the frame keeps its list beside the followed entry.
+    const bool newFrame = NewWindowMode();
+    FrameState* shownIn = ShowEntry(frame, newFrame ? nullptr : frame->results, std::move(entry), newFrame);
+    if (!shownIn) return;
+    Remember(shownIn, parent, nullptr, hit, std::move(hits));
+    if (shownIn != frame) RefreshMenus(frame);
 }
 
 // ---- Pages ---------------------------------------------------------------------------------
@@ -410,23 +356,23 @@ void ShowPreviousPage(FrameState* frame) {
     if (!OpenTextFile(shown->subbook)) return;
     const int64_t position = FindPreviousText(shown, frame->hwndFrame);  // reports its own failure
     if (position < 0) return;
-    HitList* hits = SingleHitList(*shown, uint32_t(position));
+    OwnedHitList hits = SingleHitList(*shown, uint32_t(position));
     if (!hits) {
         ShowStringBox(frame->hwndFrame, IDS_NO_MEMORY);
         return;
     }
-    ShowResults(hits, frame);
+    ShowResults(std::move(hits), frame);
 }
 
 void ShowNextPage(FrameState* frame) {
     SearchHit* shown = ShownHit(frame);
     if (!shown || !frame->model.display->nextPosition) return;
-    HitList* hits = SingleHitList(*shown, frame->model.display->nextPosition);
+    OwnedHitList hits = SingleHitList(*shown, frame->model.display->nextPosition);
     if (!hits) {
         ShowStringBox(frame->hwndFrame, IDS_NO_MEMORY);
         return;
     }
-    ShowResults(hits, frame);
+    ShowResults(std::move(hits), frame);
 }
 
 // ---- Arrangement ----------------------------------------------------------------------------

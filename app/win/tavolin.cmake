@@ -5,6 +5,7 @@ add_executable(tavolin WIN32
   ${CMAKE_CURRENT_LIST_DIR}/display_pane.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dispatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toolbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/search_flow.cpp
@@ -15,5 +16,5 @@ add_executable(tavolin WIN32
 )
 target_link_options(tavolin PRIVATE -municode)
 target_link_libraries(tavolin PRIVATE
-  tv_app tv_history tv_search tv_text tv_book tv_settings tv_platform tv_wordflex wordflex
+  tv_app tv_media_win tv_media tv_history tv_search tv_text tv_book tv_settings tv_platform tv_wordflex wordflex
   tv_resources comctl32 comdlg32 gdi32 user32)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/win/app.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
@@ -80,7 +81,7 @@ HWND CreateToolbar(FrameState* frame) {
     ::SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageWidth, imageHeight));
     TBADDBITMAP images = {App().instance, UINT_PTR(bitmapId)};
     ::SendMessageW(toolbar, TB_ADDBITMAP, kButtonCount, reinterpret_cast<LPARAM>(&images));
-    if (!RestoreToolbarLayout(toolbar, "toolbars")) {
+    if (!RestoreToolbarLayout(toolbar, kSettingToolbarLayout)) {
         TBBUTTON buttons[kButtonCount];
         for (int i = 0; i < kButtonCount; ++i) buttons[i] = ButtonFor(i);
         ::SendMessageW(toolbar, TB_ADDBUTTONSW, kButtonCount, reinterpret_cast<LPARAM>(buttons));
@@ -122,7 +123,7 @@ void SaveToolbarLayout(HWND toolbar) {
         const uint32_t id = (button.fsStyle & BTNS_SEP) ? kSeparator : uint32_t(button.idCommand);
         for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(id >> (8 * k)));
     }
-    RegWriteBinary("toolbars", bytes.data(), bytes.size());
+    RegWriteBinary(kSettingToolbarLayout, bytes.data(), bytes.size());
 }
 
 int ToolbarRightEdge(FrameState* frame) {
@@ -150,12 +151,8 @@ LRESULT OnToolbarNotify(FrameState* frame, NMHDR* header) {
     case TBN_TOOLBARCHANGE:
     case TBN_ENDADJUST: {
         SaveToolbarLayout(frame->hwndToolbar);
-        const bool both = frame->results && frame->model.display;
-        ::SendMessageW(frame->hwndToolbar, TB_ENABLEBUTTON, IDM_LIST_BUTTON, MAKELPARAM(both, 0));
-        if (both) {
-            ::SendMessageW(frame->hwndToolbar, TB_CHECKBUTTON, IDM_LIST_BUTTON,
-                           MAKELPARAM((frame->flags & kFrameListShown) != 0, 0));
-        }
+        // Buttons put back by the user start in their default state.
+        ApplyToToolbar(frame->hwndToolbar, frame->commands);
         return 1;
     }
     case TBN_QUERYINSERT:
@@ -166,7 +163,7 @@ LRESULT OnToolbarNotify(FrameState* frame, NMHDR* header) {
     case NM_TOOLTIPSCREATED:
         return 1;
     case TBN_RESET:
-        RestoreToolbarLayout(frame->hwndToolbar, "orgtoolbars");
+        RestoreToolbarLayout(frame->hwndToolbar, kSettingToolbarReset);
         return 0;
     case TBN_GETBUTTONINFOW: {
         auto* info = reinterpret_cast<NMTOOLBARW*>(header);
@@ -211,7 +208,7 @@ void ToggleLargeToolbar(FrameState* frame) {
         ::SetWindowTextW(edit, typed.c_str());
         if (frame->hwndLastFocus == nullptr || !::IsWindow(frame->hwndLastFocus)) frame->hwndLastFocus = edit;
     }
-    RegWriteDword("large_toolbar", (frame->flags & kFrameLargeToolbar) ? 0xFFFFFFFFu : 0u);
+    RegWriteDword(kSettingLargeToolbar, (frame->flags & kFrameLargeToolbar) ? 0xFFFFFFFFu : 0u);
     RefreshMenus(frame);
     ::InvalidateRect(frame->hwndFrame, nullptr, TRUE);
     LayoutFrame(frame);

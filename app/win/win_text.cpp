@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/win/app.h"
+#include "platform/sjis.h"
 #include "platform/win/cp932.h"
 
 std::wstring Wide(const std::string& sjis) { return Cp932ToWide(sjis); }
@@ -21,16 +22,8 @@ std::string WindowTextSjis(HWND hwnd, size_t maxBytes) {
     if (length <= 0) return std::string();
     std::vector<wchar_t> buffer(size_t(length) + 1);
     ::GetWindowTextW(hwnd, buffer.data(), length + 1);
-    std::string text = Sjis(std::wstring(buffer.data()));
-    // Cut at a character boundary.
-    size_t end = 0;
-    while (end < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[end]);
-        size_t step = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
-        if (end + step > maxBytes) break;
-        end += step;
-    }
-    return text.substr(0, end);
+    // Converted text holds whole characters only: no lead byte ends it alone.
+    return CutAtCharacter(Sjis(std::wstring(buffer.data())), maxBytes);
 }
 
 void ShowMessageSjis(HWND owner, const std::string& text, UINT extraFlags) {

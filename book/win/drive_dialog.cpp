@@ -1,4 +1,4 @@
-// The drive settings dialog (139): the directories to load ("test_drives"),
+// The drive settings dialog (IDD_DRIVES): the directories to load (kSettingTestDrives),
 // and three switches that take effect in the settings at once.
 #include "book/win/drive_dialog.h"
 
@@ -10,11 +10,12 @@
 #include "book/book.h"
 #include "platform/win/cp932.h"
 #include "resources/resource.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
 
-constexpr size_t kDriveListBytes = 511;  // "test_drives" is read into 512 bytes
+constexpr size_t kDriveListBytes = 511;  // kSettingTestDrives is read into 512 bytes
 constexpr char kCatalogsSuffix[] = "Catalogs";
 constexpr size_t kSuffixLength = 8;
 
@@ -41,10 +42,11 @@ void CenterOnOwner(HWND dialog) {
 }
 
 void ShowChecks(HWND dialog) {
-    ::CheckDlgButton(dialog, IDC_DRIVE_AUTO_SEARCH, RegReadDword("no_drive_srch") == 0 ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(dialog, IDC_DRIVE_AUTO_SEARCH,
+                     RegReadDword(kSettingNoDriveSearch) == 0 ? BST_CHECKED : BST_UNCHECKED);
     ::CheckDlgButton(dialog, IDC_DRIVE_SHOW_AT_START,
-                     RegReadDword("selbookdlg_show") != 0 ? BST_CHECKED : BST_UNCHECKED);
-    ::CheckDlgButton(dialog, IDC_DRIVE_LOAD_PATHS, RegReadDword("test_mode") != 0 ? BST_CHECKED : BST_UNCHECKED);
+                     RegReadDword(kSettingShowDriveDialog) != 0 ? BST_CHECKED : BST_UNCHECKED);
+    ::CheckDlgButton(dialog, IDC_DRIVE_LOAD_PATHS, RegReadDword(kSettingTestMode) != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void AddLine(HWND list, const std::string& line) {
@@ -54,7 +56,7 @@ void AddLine(HWND list, const std::string& line) {
 void FillList(HWND dialog) {
     HWND list = ::GetDlgItem(dialog, IDC_DRIVE_LIST);
     char stored[512] = {};
-    if (!RegReadString("test_drives", stored, sizeof stored)) return;
+    if (!RegReadString(kSettingTestDrives, stored, sizeof stored)) return;
     for (const std::string& directory : SplitDriveList(stored)) AddLine(list, directory + kCatalogsSuffix);
 }
 
@@ -108,16 +110,16 @@ INT_PTR CALLBACK DriveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_DRIVE_AUTO_SEARCH: {
-            const bool scanOff = RegReadDword("no_drive_srch") != 0;
-            RegWriteDword("no_drive_srch", scanOff ? 0u : 1u);
+            const bool scanOff = RegReadDword(kSettingNoDriveSearch) != 0;
+            RegWriteDword(kSettingNoDriveSearch, scanOff ? 0u : 1u);
             ::CheckDlgButton(dialog, IDC_DRIVE_AUTO_SEARCH, scanOff ? BST_CHECKED : BST_UNCHECKED);
             return TRUE;
         }
         case IDC_DRIVE_SHOW_AT_START:
-            Toggle(dialog, IDC_DRIVE_SHOW_AT_START, "selbookdlg_show");
+            Toggle(dialog, IDC_DRIVE_SHOW_AT_START, kSettingShowDriveDialog);
             return TRUE;
         case IDC_DRIVE_LOAD_PATHS:
-            Toggle(dialog, IDC_DRIVE_LOAD_PATHS, "test_mode");
+            Toggle(dialog, IDC_DRIVE_LOAD_PATHS, kSettingTestMode);
             return TRUE;
         case IDC_DRIVE_BROWSE:
             Browse(dialog);
@@ -129,7 +131,7 @@ INT_PTR CALLBACK DriveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             return TRUE;
         }
         case IDOK:
-            RegWriteString("test_drives",
+            RegWriteString(kSettingTestDrives,
                            JoinDriveLines(ListLines(::GetDlgItem(dialog, IDC_DRIVE_LIST)), kDriveListBytes).c_str());
             ::EndDialog(dialog, 1);
             return TRUE;

@@ -3,6 +3,7 @@
 #include "book/win/gaiji_draw.h"
 
 #include "book/book.h"
+#include "platform/win/gdi.h"
 
 void DrawGaiji(HDC target, int x, int y, const GaijiFontSet* fontSet, const uint8_t code[2], int height,
                int narrow, int cellWidth) {
@@ -15,17 +16,15 @@ void DrawGaiji(HDC target, int x, int y, const GaijiFontSet* fontSet, const uint
     const GaijiPlacement placement = PlaceGaijiGlyph(font, cellWidth, height, canStretch);
     if (placement.Empty()) return;
 
-    HBITMAP bitmap = ::CreateBitmap(font.width, font.height, 1, 1, glyph->data());
+    ScopedBitmap bitmap(::CreateBitmap(font.width, font.height, 1, 1, glyph->data()));
     if (!bitmap) return;
-    HDC memory = ::CreateCompatibleDC(target);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    MemoryDc memory(target);
+    if (!memory) return;
+    SelectedObject selected(memory.get(), bitmap.get());
     if (canStretch) {
-        ::StretchBlt(target, x, y, placement.width, placement.height, memory, 0, 0, placement.width,
+        ::StretchBlt(target, x, y, placement.width, placement.height, memory.get(), 0, 0, placement.width,
                      placement.sourceHeight, SRCCOPY);
     } else {
-        ::BitBlt(target, x, y, placement.width, placement.height, memory, 0, 0, SRCCOPY);
+        ::BitBlt(target, x, y, placement.width, placement.height, memory.get(), 0, 0, SRCCOPY);
     }
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::DeleteObject(bitmap);
 }

@@ -9,9 +9,19 @@
 
 namespace {
 
+// The file's identity and last write; 0 when Windows cannot say.
+uint64_t FileVersion(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) return 0;
+    auto pair = [](DWORD high, DWORD low) { return (uint64_t(high) << 32) | low; };
+    return FoldFileVersion({info.dwVolumeSerialNumber, pair(info.nFileIndexHigh, info.nFileIndexLow),
+                            pair(info.nFileSizeHigh, info.nFileSizeLow),
+                            pair(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)});
+}
+
 class Win32FileSource : public FileSource {
 public:
-    Win32FileSource(HANDLE handle, uint64_t size) : handle_(handle), size_(size) {}
+    Win32FileSource(HANDLE handle, uint64_t size, uint64_t version) : handle_(handle), size_(size), version_(version) {}
     ~Win32FileSource() override { ::CloseHandle(handle_); }
     size_t Read(void* buffer, size_t n) override {
         size_t total = 0;
@@ -35,10 +45,12 @@ public:
     }
     uint64_t Tell() const override { return position_; }
     uint64_t Size() const override { return size_; }
+    uint64_t Version() const override { return version_; }
 
 private:
     HANDLE handle_;
     uint64_t size_;
+    uint64_t version_;
     uint64_t position_ = 0;
 };
 
@@ -59,7 +71,7 @@ public:
             ::CloseHandle(handle);
             return nullptr;
         }
-        return std::make_unique<Win32FileSource>(handle, uint64_t(size.QuadPart));
+        return std::make_unique<Win32FileSource>(handle, uint64_t(size.QuadPart), FileVersion(handle));
     }
 };
 

@@ -75,20 +75,33 @@ TEST_F(CatalogsTest, DamagedFilesAreUsedWholeOrNotAtAll) {
     book.AddSubbook("二", "TWO");
     const std::vector<uint8_t> good = CatalogsOf(book);
 
-    std::vector<uint8_t> cutInEntry(good.begin(), good.end() - 1);
-    std::vector<uint8_t> cutInHeader(good.begin(), good.begin() + 10);
     std::vector<uint8_t> hugeCount = good;
     hugeCount[0] = 0xFF;
     hugeCount[1] = 0xFF;
-    for (const auto& bytes : {cutInEntry, cutInHeader, hugeCount, std::vector<uint8_t>{}}) {
-        files.AddFile("D:\\CATALOGS", bytes);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cut in an entry", {good.begin(), good.end() - 1}},
+        {"cut in the header", {good.begin(), good.begin() + 10}},
+        {"more entries than the file holds", hugeCount},
+        {"empty", {}},
+    };
+    for (const auto& c : cases) {
+        files.AddFile("D:\\CATALOGS", c.bytes);
         BookRoot root;
-        EXPECT_EQ(ReadCatalogs("D:\\", &root), 0) << bytes.size();
+        BookFault fault;
+        EXPECT_EQ(ReadCatalogs("D:\\", &root, &fault), 0) << c.what;
         EXPECT_EQ(root.entries, nullptr);
         EXPECT_TRUE(root.entryStore.empty());
+        EXPECT_EQ(fault.kind, FaultKind::kTruncated) << c.what;
+        EXPECT_EQ(fault.file, "D:\\catalogs") << c.what;
     }
     BookRoot missing;
-    EXPECT_EQ(ReadCatalogs("Q:\\", &missing), 0);
+    BookFault fault;
+    EXPECT_EQ(ReadCatalogs("Q:\\", &missing, &fault), 0);
+    EXPECT_EQ(fault.kind, FaultKind::kCannotOpen);
+    EXPECT_EQ(fault.file, "Q:\\catalogs");
     // Unreadable CATALOGS files are passed over silently.
     EXPECT_TRUE(reports.ids.empty());
     EXPECT_TRUE(reports.texts.empty());

@@ -34,8 +34,10 @@ TEST_F(DiscoveryTest, ListedDirectoriesFirstThenOpticalAndNetworkDrivesInLetterO
     RegWriteString("test_drives", "C:\\books\\");
     RegWriteDword("hd_ok", 1);
 
-    ASSERT_EQ(DiscoverBooks(), 1);
+    BookFault fault;
+    ASSERT_EQ(DiscoverBooks(&fault), 1);
     EXPECT_EQ(Paths(), (std::vector<std::string>{"C:\\books\\LISTED", "D:\\DISC", "N:\\NET"}));
+    EXPECT_FALSE(fault) << "an empty drive is no fault: " << DescribeFault(fault);
     Subbook* first = FirstSubbook();
     EXPECT_EQ(first->subbookId, 40024u);
     EXPECT_STREQ(first->rootPath, "C:\\books\\");
@@ -91,8 +93,11 @@ TEST_F(DiscoveryTest, UnsafeDirectoryNamesLoseOnlyTheirSubbook) {
     book.AddSubbook("二", " GO OD2 ");
     book.WriteTo(files, "C:\\b\\");
     ListDirectories("C:\\b\\");
-    ASSERT_EQ(DiscoverBooks(), 1);
+    BookFault fault;
+    ASSERT_EQ(DiscoverBooks(&fault), 1);
     EXPECT_EQ(Paths(), (std::vector<std::string>{"C:\\b\\GOOD1", "C:\\b\\GOOD2"}));
+    EXPECT_EQ(fault.kind, FaultKind::kUnsafeName);
+    EXPECT_EQ(fault.file, "C:\\b\\catalogs");
     EXPECT_EQ(FirstSubbook()->next->subbookId, 40025u);
 }
 
@@ -120,9 +125,25 @@ TEST_F(DiscoveryTest, DirectoriesWhosePathsCannotFitAreSkipped) {
     PutBook(fits, "ABCDEFGH");
     PutBook(tooLong, "ABCDEFGH");
     ListDirectories(tooLong + "," + fits);
-    ASSERT_EQ(DiscoverBooks(), 1);
+    BookFault fault;
+    ASSERT_EQ(DiscoverBooks(&fault), 1);
     ASSERT_EQ(CountSubbooks(), 1);
+    EXPECT_EQ(fault.kind, FaultKind::kTooLarge);
+    EXPECT_EQ(fault.file, tooLong);
     EXPECT_EQ(std::string(FirstSubbook()->path), fits + "ABCDEFGH");
+}
+
+TEST_F(DiscoveryTest, ADamagedCatalogsIsPassedOverAndNamed) {
+    PutBook("C:\\good\\", "GOOD");
+    PutBook("C:\\cut\\", "CUT");
+    files.AddFile("C:\\cut\\CATALOGS", std::vector<uint8_t>(20, 0x01));
+    ListDirectories("C:\\cut\\,C:\\good\\");
+    BookFault fault;
+    ASSERT_EQ(DiscoverBooks(&fault), 1);
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"C:\\good\\GOOD"}));
+    EXPECT_EQ(fault.kind, FaultKind::kTruncated);
+    EXPECT_EQ(fault.file, "C:\\cut\\catalogs");
+    EXPECT_TRUE(reports.ids.empty());
 }
 
 TEST_F(DiscoveryTest, AListedDirectoryWithoutItsSeparatorStillWorks) {

@@ -200,23 +200,28 @@ TEST_F(IndexTableTest, ABadMultiSearchTableCostsTheWholeTableSilently) {
     struct Case {
         const char* what;
         std::function<void(BookWriter&, std::vector<BookWriter::File>&)> damage;
+        FaultKind kind;
     };
     std::vector<Case> cases = {
-        {"no conditions", [](BookWriter& b, auto&) { b.subbooks[0]->AddMultiSearch({}); }},
+        {"no conditions", [](BookWriter& b, auto&) { b.subbooks[0]->AddMultiSearch({}); }, FaultKind::kBadHeader},
         {"cut in a condition",
          [this](BookWriter& b, auto& f) {
              b.subbooks[0]->AddMultiSearch({Condition("一", 3)});
              f = b.BuildFiles();
              Honmon(f).resize(Honmon(f).size() - 2048 + 16 + 32 + 16);
-         }},
-        {"table beyond the file", [](BookWriter& b, auto&) { b.subbooks[0]->AddIndex(kIndexMultiSearch, 500, 1); }},
-        {"table at block 0", [](BookWriter& b, auto&) { b.subbooks[0]->AddIndex(kIndexMultiSearch, 0, 1); }},
+         },
+         FaultKind::kTruncated},
+        {"table beyond the file", [](BookWriter& b, auto&) { b.subbooks[0]->AddIndex(kIndexMultiSearch, 500, 1); },
+         FaultKind::kOutOfRange},
+        {"table at block 0", [](BookWriter& b, auto&) { b.subbooks[0]->AddIndex(kIndexMultiSearch, 0, 1); },
+         FaultKind::kOutOfRange},
         // A ninth entry has no slot, but its table is still checked.
         {"a ninth table without conditions",
          [](BookWriter& b, auto&) {
              for (int i = 0; i < 8; ++i) b.subbooks[0]->AddMultiSearch({Condition("良", 1)});
              b.subbooks[0]->AddMultiSearch({});
-         }},
+         },
+         FaultKind::kBadHeader},
         // Entries are read in order: the bad multi search comes before the
         // end of the file that the announced count runs into.
         {"no conditions, then a count beyond the file",
@@ -227,7 +232,8 @@ TEST_F(IndexTableTest, ABadMultiSearchTableCostsTheWholeTableSilently) {
              table[0] = 0xFF;
              table[1] = 0xFF;
              sub.rawIndexTable = table;
-         }},
+         },
+         FaultKind::kBadHeader},
     };
     for (const Case& c : cases) {
         BookWriter book;
@@ -237,9 +243,12 @@ TEST_F(IndexTableTest, ABadMultiSearchTableCostsTheWholeTableSilently) {
         if (bookFiles.empty()) bookFiles = book.BuildFiles();
         Subbook* s = LoadFiles(bookFiles);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(LoadIndexTable(s), 1) << c.what;
+        BookFault fault;
+        EXPECT_EQ(LoadIndexTable(s, &fault), 1) << c.what;
         ExpectNoTable(s);
         EXPECT_TRUE(reports.ids.empty()) << c.what;
+        EXPECT_EQ(fault.kind, c.kind) << c.what << ": " << DescribeFault(fault);
+        EXPECT_EQ(fault.file, "C:\\b\\DICT\\data\\honmon") << c.what;
     }
 }
 
@@ -247,6 +256,7 @@ TEST_F(IndexTableTest, AnUnreadableTableShowsCannotReadAndIsDropped) {
     struct Case {
         const char* what;
         std::function<void(BookWriter&, std::vector<BookWriter::File>&)> damage;
+        FaultKind kind;
     };
     auto cutHonmon = [this](size_t size) {
         return [this, size](BookWriter& b, std::vector<BookWriter::File>& f) {
@@ -259,19 +269,22 @@ TEST_F(IndexTableTest, AnUnreadableTableShowsCannotReadAndIsDropped) {
          [](BookWriter& b, auto& f) {
              f = b.BuildFiles();
              f.erase(f.begin() + 1);
-         }},
-        {"header cut", cutHonmon(10)},
-        {"entries cut", cutHonmon(16 + 16 + 5)},
-        {"trailer cut", cutHonmon(16 + 2 * 16 + 5)},
+         },
+         FaultKind::kCannotOpen},
+        {"header cut", cutHonmon(10), FaultKind::kTruncated},
+        {"entries cut", cutHonmon(16 + 16 + 5), FaultKind::kTruncated},
+        {"trailer cut", cutHonmon(16 + 2 * 16 + 5), FaultKind::kTruncated},
         {"count larger than the file",
          [](BookWriter& b, auto&) {
              std::vector<uint8_t> table = b.subbooks[0]->BuildIndexTable();
              table[0] = 0xFF;
              table[1] = 0xFF;
              b.subbooks[0]->rawIndexTable = table;
-         }},
-        {"index page 0", [](BookWriter& b, auto&) { b.subbooks[0]->indexPageOverride = 0; }},
-        {"index page past the end", [](BookWriter& b, auto&) { b.subbooks[0]->indexPageOverride = 60000; }},
+         },
+         FaultKind::kTruncated},
+        {"index page 0", [](BookWriter& b, auto&) { b.subbooks[0]->indexPageOverride = 0; }, FaultKind::kOutOfRange},
+        {"index page past the end", [](BookWriter& b, auto&) { b.subbooks[0]->indexPageOverride = 60000; },
+         FaultKind::kOutOfRange},
     };
     for (const Case& c : cases) {
         reports.ids.clear();
@@ -285,9 +298,12 @@ TEST_F(IndexTableTest, AnUnreadableTableShowsCannotReadAndIsDropped) {
         files = MemoryFileSystem();
         Subbook* s = LoadFiles(bookFiles);
         ASSERT_NE(s, nullptr) << c.what;
-        EXPECT_EQ(LoadIndexTable(s), 1) << c.what;
+        BookFault fault;
+        EXPECT_EQ(LoadIndexTable(s, &fault), 1) << c.what;
         ExpectNoTable(s);
         EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead}) << c.what;
+        EXPECT_EQ(fault.kind, c.kind) << c.what << ": " << DescribeFault(fault);
+        EXPECT_EQ(fault.block, c.kind == FaultKind::kCannotOpen ? 0u : uint32_t(s->catalog->indexPage)) << c.what;
     }
 }
 
@@ -307,6 +323,42 @@ TEST_F(IndexTableTest, MissingCatalogEntryAndStreamSubbooks) {
     EXPECT_EQ(LoadIndexTable(s), 0);
     EXPECT_EQ(s->indexTable, nullptr);
     EXPECT_TRUE(reports.ids.empty());
+}
+
+// Search indexes whose pages the text file does not hold are marked when the
+// table is read; the table itself loads, with its other entries untouched.
+TEST_F(IndexTableTest, SearchIndexesOutsideTheTextFileAreMarked) {
+    BookWriter book;
+    SubbookWriter& sub = book.AddSubbook("辞典", "DICT");
+    sub.honmon.ReserveBlocks(10);  // the table in block 1, then blocks 2 to 11
+    const struct {
+        uint8_t id;
+        uint32_t start, count;
+        FaultKind kind;
+        uint32_t block;
+    } entries[] = {
+        {kIndexWordMixed, 2, 10, FaultKind::kNone, 0},        // its last page is the file's last one
+        {kIndexWordKana, 5, 0, FaultKind::kNone, 0},          // extent unknown: its first page is there
+        {kIndexWordAlpha, 8, 30, FaultKind::kTruncated, 12},  // runs past the end
+        {kIndexBackwardMixed, 300, 2, FaultKind::kTruncated, 300},
+        {kIndexKeyword, 0, 1, FaultKind::kOutOfRange, 0},
+        {kIndexText, 900, 5, FaultKind::kNone, 0},           // not a search index: the readers of text check it
+        {kIndexMonoPictures, 0, 0, FaultKind::kNone, 0},
+    };
+    for (const auto& e : entries) sub.AddIndex(e.id, e.start, e.count);
+    Subbook* s = Load(book);
+    ASSERT_NE(s, nullptr);
+    BookFault fault;
+    ASSERT_EQ(LoadIndexTable(s, &fault), 0);
+    EXPECT_FALSE(fault);
+    EXPECT_TRUE(reports.ids.empty());
+    ASSERT_EQ(s->indexTable->entries.size(), std::size(entries));
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const IndexEntry& got = s->indexTable->entries[i];
+        EXPECT_EQ(got.fault.kind, entries[i].kind) << i << ": " << DescribeFault(got.fault);
+        EXPECT_EQ(got.fault.block, entries[i].block) << i;
+        if (got.fault) { EXPECT_EQ(got.fault.file, "C:\\b\\DICT\\data\\honmon"); }
+    }
 }
 
 TEST_F(IndexTableTest, ALargeTableAfterTheLastBlockAndReloading) {

@@ -76,6 +76,8 @@ TEST_F(PrebuiltBooksTest, DiscoversTheThreeBooksWithTitlesPathsIdsAndIndexTables
     BookFile text = OpenTextFile(FirstSubbook());
     ASSERT_TRUE(text);
     EXPECT_EQ(text.Size(), 94208u);
+    // On a compressed copy (BookCopy) every run of these tests reads HONMON.ebz.
+    EXPECT_EQ(text.IsCompressed(), !BookCopy().empty());
 
     // The features book names all eight gaiji fonts; the EXTRA subbook none.
     const CatalogEntry* c = FirstSubbook()->catalog;

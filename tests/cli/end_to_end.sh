@@ -75,19 +75,154 @@ check "no word: status 2" 2 'no word' "$cli" -d "$F"
 check "missing books: status 2 naming the directory" 2 "$work/none: no CATALOGS" "$cli" -d "$work/none" apple
 check "unknown subbook: status 2" 2 "no subbook 'NOPE'" "$cli" -d "$F" -b NOPE apple
 
-# A damaged copy of the features book: CATALOGS cut short, then HONMON cut.
-mkdir -p "$work/cut1" "$work/cut2"
-cp -r "$F"/. "$work/cut1/"; chmod -R u+w "$work/cut1"
+# Damaged copies of the features book. A fault that leaves a lookup without
+# an answer exits 2 and names the file; the other subbooks keep working.
+damaged() {  # name: a fresh writable copy in $work/name
+  mkdir -p "$work/$1"
+  cp -r "$F"/. "$work/$1/"; chmod -R u+w "$work/$1"
+}
+patch_bytes() {  # file offset hex-bytes
+  printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+H=FEATURES/DATA/HONMON
+damaged cut1
 head -c 100 "$F/CATALOGS" > "$work/cut1/CATALOGS"
-check "truncated CATALOGS: status 2 naming the file" 2 'cut1/CATALOGS: the CATALOGS file is damaged' "$cli" -d "$work/cut1" apple
-cp -r "$F"/. "$work/cut2/"; chmod -R u+w "$work/cut2"
-head -c 6000 "$F/FEATURES/DATA/HONMON" > "$work/cut2/FEATURES/DATA/HONMON"
+check "truncated CATALOGS: status 2 naming the file" 2 'truncated file in [^\n]*cut1/CATALOGS' "$cli" -d "$work/cut1" apple
+damaged none
+printf '\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' > "$work/none/CATALOGS"
+check "a CATALOGS without subbooks: status 2 naming the file" 2 'none/CATALOGS: the CATALOGS file lists no subbooks' \
+  "$cli" -d "$work/none" apple
+damaged cut2
+head -c 6000 "$F/$H" > "$work/cut2/$H"
+check "HONMON cut after its index table: status 2 naming the file" 2 \
+  'truncated file \(block 8\) in [^\n]*cut2/FEATURES/DATA/HONMON' "$cli" -d "$work/cut2" -b 1 apple
+check "... keyword search too" 2 'cut2/FEATURES/DATA/HONMON' "$cli" -d "$work/cut2" -b 1 -m keyword fruit
+check "... while the other subbook keeps working" 0 '^2\tapple\n$' "$cli" -d "$work/cut2" apple
 "$cli" -d "$work/cut2" -e -m forward a > /dev/null 2>&1
 st=$?
 [ $st -le 2 ] && { echo "ok   truncated HONMON does not crash (status $st)"; pass=$((pass+1)); } || { echo "FAIL truncated HONMON: status $st"; fail=$((fail+1)); }
 "$cli" -d "$work/cut2" --follow 200:0 > /dev/null 2>&1
 st=$?
 [ $st = 2 ] && { echo "ok   following a position past the end fails cleanly"; pass=$((pass+1)); } || { echo "FAIL follow past the end: status $st"; fail=$((fail+1)); }
+damaged table
+head -c 10 "$F/$H" > "$work/table/$H"
+check "the only subbook's index table unreadable: status 2 naming the file" 2 \
+  'truncated file \(block 1\) in [^\n]*table/FEATURES/DATA/HONMON; the subbook.s index table cannot be read' \
+  "$cli" -d "$work/table" -b 1 apple
+# The word index's root (block 8) is a branch page of three 12-byte keys.
+damaged loop
+for k in 0 1 2; do patch_bytes "$work/loop/$H" $((7 * 2048 + 4 + k * 16 + 12)) '\x00\x00\x00\x08'; done
+check "a looping index: status 2 naming the file" 2 'index pages form a loop \(block 8\) in [^\n]*loop/FEATURES/DATA/HONMON' \
+  "$cli" -d "$work/loop" -b 1 apple
+damaged badpage
+patch_bytes "$work/badpage/$H" $((7 * 2048 + 2)) '\xff\xff'
+check "a malformed index page: status 2 naming the file" 2 'malformed index page \(block 8\) in [^\n]*badpage/FEATURES/DATA/HONMON' \
+  "$cli" -d "$work/badpage" -b 1 apple
+check "... told once in a batch" 2 '^tavolin-cli: malformed[^\n]*\n$' bash -c "printf 'apple\\nmice\\n' | \"$cli\" -d \"$work/badpage\" -b 1 - 2>&1 >/dev/null"
+
+# Compressed copies (scripts/compressed-books.sh, ebzip levels 0 and 5): the
+# same queries give byte for byte the output of the plain book, and a
+# damaged compressed file fails as a damaged plain one does.
+copies=${TAVOLIN_BOOK_COPIES:-}
+if [ -n "$copies" ] && [ -f "$copies/level0/features/CATALOGS" ]; then
+  check "list names the compressed files" 0 \
+    '1\t[^\n]*\tcompressed=HONMON,GAI16F,[^\n]*GAI48H\n2\t[^\n]*\tcompressed=HONMON\n3\tＥＤＩＣＴ[^\n]*\tcompressed=HONMON,GAI16H,GAI24H\n4\t[^\n]*\tcompressed=-\n' \
+    "$cli" -d "$copies/level0/features" -d "$copies/level5/edict-small" -d "$F" --list
+  { for c in あ い う え お か き く け こ さ し す せ そ た ち つ て と な に ぬ ね の は ひ ふ へ ほ \
+             ま み む め も や ゆ よ ら り る れ ろ わ を ん ア カ サ タ ナ ハ マ ヤ ラ ワ 日 人 学 \
+             a b c d e f g h i j k l m n o p q r s t u v w x y z; do echo "$c"; done
+    printf 'apple\nはし\nmice\nrunning\nたかはし\nーメン\nfruit red\nabacus\n'; } > "$work/queries"
+  same_output() {  # label plain-dir copy-dir args... (queries on standard input)
+    local label=$1 plain=$2 copy=$3
+    shift 3
+    "$cli" -d "$plain" "$@" < "$work/queries" > "$work/plain.out" 2> "$work/plain.err"
+    local s1=$?
+    "$cli" -d "$copy" "$@" < "$work/queries" > "$work/copy.out" 2> "$work/copy.err"
+    local s2=$?
+    if [ $s1 = $s2 ] && cmp -s "$work/plain.out" "$work/copy.out" && [ -s "$work/plain.out" ]; then
+      pass=$((pass+1))
+    else
+      echo "FAIL $label: $* differs on the compressed copy (status $s1 / $s2)"
+      diff "$work/plain.out" "$work/copy.out" | head -5 | sed 's/^/  | /'
+      fail=$((fail+1))
+    fi
+  }
+  compared=0
+  for book in features edict-small gcide-small edict gcide; do
+    plain=$books/$book limit=0
+    if [ ! -d "$plain" ]; then plain=${TAVOLIN_FULL_BOOKS:-/nonexistent}/$book limit=3; fi
+    [ -f "$plain/CATALOGS" ] || continue
+    for level in 0 5; do
+      copy=$copies/level$level/$book
+      [ -f "$copy/CATALOGS" ] || continue
+      before=$pass
+      for m in normal exact forward backward keyword; do
+        same_output "$book level $level -m $m" "$plain" "$copy" -m "$m" -n "$limit" -e -p -
+      done
+      same_output "$book level $level JSON" "$plain" "$copy" --json -n "$limit" -e -
+      same_output "$book level $level markup" "$plain" "$copy" --markup -m forward -n "$limit" -e -
+      same_output "$book level $level menu and copyright" "$plain" "$copy" --menu --copyright
+      [ $((pass - before)) = 8 ] && echo "ok   $book at ebzip level $level: the same output as the plain book"
+      compared=$((compared+1))
+    done
+  done
+  [ $compared -ge 6 ] && { echo "ok   $compared compressed copies compared"; pass=$((pass+1)); } ||
+    { echo "FAIL only $compared compressed copies found in $copies"; fail=$((fail+1)); }
+
+  # Damaged: a header that is none, against a plain HONMON with no index table.
+  for kind in plain packed; do
+    mkdir -p "$work/bad-$kind"
+    cp -r "$copies/level0/features"/. "$work/bad-$kind/"; chmod -R u+w "$work/bad-$kind"
+  done
+  rm "$work/bad-plain/FEATURES/DATA/HONMON.ebz"
+  head -c 100 "$F/FEATURES/DATA/HONMON" > "$work/bad-plain/FEATURES/DATA/HONMON"
+  printf 'XXXXX' | dd of="$work/bad-packed/FEATURES/DATA/HONMON.ebz" conv=notrunc status=none
+  "$cli" -d "$work/bad-plain" -e apple > "$work/plain.out" 2> "$work/plain.err"; s1=$?
+  "$cli" -d "$work/bad-packed" -e apple > "$work/copy.out" 2> "$work/copy.err"; s2=$?
+  # Each names its own fault: the cut file, the compressed file's header.
+  if [ $s1 = $s2 ] && cmp -s "$work/plain.out" "$work/copy.out" &&
+     grep -q 'truncated file (block 1) in [^ ]*bad-plain/FEATURES/DATA/HONMON; the subbook.s index table cannot be read' "$work/plain.err" &&
+     grep -q 'impossible header value in [^ ]*bad-packed/FEATURES/DATA/HONMON.ebz; the subbook.s index table cannot be read' "$work/copy.err"; then
+    echo "ok   a damaged compressed HONMON fails like a damaged plain one (status $s1)"; pass=$((pass+1))
+  else
+    echo "FAIL damaged compressed HONMON: status $s1 / $s2"; sed 's/^/  | /' "$work/plain.err" "$work/copy.err" | head; fail=$((fail+1))
+  fi
+
+  # Damaged slices from block 5 on, against a plain HONMON cut after block 4.
+  for kind in plain packed; do
+    rm -rf "$work/bad-$kind"; mkdir -p "$work/bad-$kind"
+    cp -r "$copies/level0/features"/. "$work/bad-$kind/"; chmod -R u+w "$work/bad-$kind"
+  done
+  rm "$work/bad-plain/FEATURES/DATA/HONMON.ebz"
+  head -c 8192 "$F/FEATURES/DATA/HONMON" > "$work/bad-plain/FEATURES/DATA/HONMON"
+  python3 "$(dirname "$0")/break_ebzip.py" "$work/bad-packed/FEATURES/DATA/HONMON.ebz" 4
+  same=0
+  : > "$work/copy.all"
+  for args in "-e -m forward a" "-e -m forward は" "-e apple" "--follow 3:0" "--follow 5:0" "--menu" "--copyright" \
+              "-m keyword fruit" "-e -m backward ーメン"; do
+    # shellcheck disable=SC2086
+    "$cli" -d "$work/bad-plain" $args > "$work/plain.out" 2> "$work/plain.err"; s1=$?
+    # shellcheck disable=SC2086
+    "$cli" -d "$work/bad-packed" $args > "$work/copy.out" 2> "$work/copy.err"; s2=$?
+    cat "$work/copy.err" >> "$work/copy.all"
+    # The plain file is found cut when the book is loaded, the compressed one
+    # when a damaged piece is read: the same answers, each fault its own name.
+    if [ $s1 = $s2 ] && cmp -s "$work/plain.out" "$work/copy.out"; then
+      same=$((same+1))
+    else
+      echo "FAIL damaged slices [$args]: status $s1 / $s2"; diff "$work/plain.out" "$work/copy.out" | head -4; fail=$((fail+1))
+    fi
+  done
+  if [ $same = 9 ]; then
+    if grep -q 'damaged compressed data (block [0-9]*) in [^ ]*bad-packed/FEATURES/DATA/HONMON.ebz' "$work/copy.all"; then
+      echo "ok   damaged slices read as a plain file cut short does, naming the damaged piece"; pass=$((pass+1))
+    else
+      echo "FAIL damaged slices: no message names the damaged piece"; head -5 "$work/copy.all"; fail=$((fail+1))
+    fi
+  fi
+else
+  echo "SKIP compressed copies: TAVOLIN_BOOK_COPIES not set or not made (scripts/compressed-books.sh)"
+fi
 
 echo "$pass passed, $fail failed"
 [ $fail = 0 ]

@@ -23,7 +23,9 @@ start=$SECONDS
 code=$?
 # On a heavily loaded machine Wine's crash handler has once let a crashed
 # probe end with 0; one more try tells a flaky start from a runner fault.
+retries=0
 if [[ $code == 0 ]]; then
+  retries=1
   "${runner[@]}" "$probe" crash >/dev/null 2>&1
   code=$?
 fi
@@ -42,7 +44,7 @@ out=$("${runner[@]}" "$probe" args /tmp /no/such/path plain)
 expect "existing path argument converted" $'arg=Z:\\tmp\narg=/no/such/path\narg=plain' "$(tr -d '\r' <<<"$out")"
 
 runs=$(wc -l <"$notes")
-expect "every run noted" 5 "$runs"
+expect "every run noted" $(( 5 + retries )) "$runs"
 while IFS= read -r prefix; do
   expect "run folder removed: $prefix" no "$( [[ -e $prefix ]] && echo yes || echo no)"
   expect "no process left of $prefix" "" "$(wine_pids_of_prefix "$prefix")"

@@ -225,6 +225,28 @@ TEST(ColourPicture, RejectsBrokenBmpsAndBoundsThePalette) {
     }
 }
 
+TEST(ColourPicture, ColourEntriesAskedForByAHeaderAreBounded) {
+    struct Case { uint32_t compression, used; uint16_t bitCount; uint32_t entries; };
+    const Case cases[] = {
+        {3, 0, 32, 3},                   // the three masks of BI_BITFIELDS
+        {3, 2, 16, 5},
+        {3, 0xFFFFFFF0u, 32, 3 + 65535},  // not 4 billion
+        {0, 0xFFFFFFF0u, 8, 65535},
+        {0, 0, 8, 256},
+        {0, 0, 24, 0},
+    };
+    for (const Case& c : cases) {
+        uint8_t header[40] = {40};
+        auto put = [&](size_t at, uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i) header[at + size_t(i)] = uint8_t(value >> (8 * i));
+        };
+        put(14, c.bitCount, 2);
+        put(16, c.compression, 4);
+        put(32, c.used, 4);
+        EXPECT_EQ(RequiredColourEntries(header, sizeof header), c.entries) << c.compression << " " << c.used;
+    }
+}
+
 // The colour pictures of the features book, against the files they were made from.
 TEST(FeaturesBook, ColourPicturesMatchTheirSources) {
     std::string dir = PrebuiltBook("features");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/report.h"
 #include "resources/resource.h"
 
 namespace {
@@ -76,6 +77,19 @@ TEST(Resources, StringTableHoldsEveryMessageAndTip) {
         char narrow[64] = {};
         ASSERT_GT(LoadStringA(Self(), IDS_TIP_BACK, narrow, sizeof narrow), 0);
         EXPECT_STREQ(narrow, "\x96\xdf\x82\xe9");  // 戻る
+    }
+}
+
+// Programs without the string table (the native build, tavolin-cli) show the
+// core's messages from a built-in copy: it must say what the table says.
+TEST(Resources, CoreMessagesHaveTheirStringTableTexts) {
+    for (int id : {kStrNoMemory, kStrSelectBook, kStrNoBooksExit, kStrNotFoundSuffix, kStrNoBooksDialog,
+                   kStrCannotRead, kStrPreviousPageFailed}) {
+        const char* builtIn = BuiltInReportString(id);
+        ASSERT_NE(builtIn, nullptr) << "string " << id;
+        wchar_t wide[512] = {};
+        ASSERT_GT(MultiByteToWideChar(932, 0, builtIn, -1, wide, 512), 0) << "string " << id;
+        EXPECT_EQ(LoadText(UINT(id)), std::wstring(wide)) << "string " << id;
     }
 }
 
@@ -163,7 +177,7 @@ TEST(Resources, FrameMenuHasSixPopupsAndEveryCommand) {
     DestroyMenu(menu);
 }
 
-TEST(Resources, PictureMenuHasItsFourItems) {
+TEST(Resources, PictureMenuHasItsItems) {
     HMENU menu = LoadMenuW(Self(), MAKEINTRESOURCEW(IDR_PICTURE_MENU));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuText(menu, 0, MF_BYPOSITION), L"編集(&E)");
@@ -172,6 +186,9 @@ TEST(Resources, PictureMenuHasItsFourItems) {
     EXPECT_EQ(MenuText(menu, IDM_PICT_SELECT_ALL, MF_BYCOMMAND), L"すべて選択(&A)    Ctrl+A");
     EXPECT_EQ(MenuText(menu, IDM_PICT_ZOOM_IN, MF_BYCOMMAND), L"ズームイン(&I)          Ctrl+I");
     EXPECT_EQ(MenuText(menu, IDM_PICT_ZOOM_OUT, MF_BYCOMMAND), L"ズームアウト(&O)　　　Ctrl+O");
+    // Beyond the zoom steps: 1:1 and fit to the window.
+    EXPECT_EQ(MenuText(menu, IDM_PICT_ZOOM_100, MF_BYCOMMAND), L"等倍(&N)");
+    EXPECT_EQ(MenuText(menu, IDM_PICT_ZOOM_FIT, MF_BYCOMMAND), L"ウィンドウに合わせる(&W)");
     DestroyMenu(menu);
 }
 

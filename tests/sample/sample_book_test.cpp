@@ -15,6 +15,7 @@
 #include "search/search.h"
 #include "settings/settings.h"
 #include "tests/support/test_support.h"
+#include "text/candidate_list.h"
 #include "text/text.h"
 #include "tools/mkbook/dictionary_source.h"
 

@@ -1,4 +1,5 @@
 // Hit list operations and the search limit.
+#include "settings/setting_names.h"
 #include "tests/search/search_test_env.h"
 
 namespace {
@@ -105,10 +106,10 @@ TEST_F(SearchLimitTest, CutsLongListsToTheStoredLimit) {
 
 TEST_F(SearchLimitTest, TheStoredValueDecidesAndNegativeValuesLeaveTheBuiltInCap) {
     EXPECT_EQ(LoadSearchLimit(), 0);  // absent: no cap
-    RegWriteDword(kSearchLimitValueName, 1000);
+    RegWriteDword(kSettingSearchLimit, 1000);
     EXPECT_EQ(LoadSearchLimit(), 1000);
     EXPECT_EQ(ApplySearchLimit(Range(1500, &gFirst))->size(), 1000u);
-    RegWriteDword(kSearchLimitValueName, 0xFFFFFFFFu);
+    RegWriteDword(kSettingSearchLimit, 0xFFFFFFFFu);
     EXPECT_EQ(LoadSearchLimit(), kDefaultSearchLimit);
     EXPECT_EQ(ApplySearchLimit(Range(6000, &gFirst))->size(), 5000u);
 }

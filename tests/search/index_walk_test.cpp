@@ -2,11 +2,13 @@
 // leaf layout, and damaged pages.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "search/index_walk.h"
 #include "search/key.h"
 #include "tests/search/search_test_env.h"
+#include "tests/support/ebzip_maker.h"
 
 namespace {
 
@@ -44,9 +46,11 @@ protected:
     std::vector<Subbook*> subbooks;
 
     void Load() { subbooks = LoadWritten(book); }
+    // Every search of a test that damages nothing must meet no fault.
     HitListPtr Find(const char* word, uint32_t method) {
         HitListPtr hits = Search(word, method, All(subbooks));
         ExpectWellFormed(hits);
+        if (expectClean) { EXPECT_FALSE(request.fault) << word << ": " << DescribeFault(request.fault); }
         return hits;
     }
     size_t Count(const char* word, uint32_t method) {
@@ -63,12 +67,24 @@ protected:
     void Restore() {
         for (auto& file : book.BuildFiles())
             if (file.path.find("HONMON") != std::string::npos) honmon = file.bytes;
+        memory.RemoveFile("B:\\DICT\\DATA\\HONMON.ebz");
         memory.AddFile("B:\\DICT\\DATA\\HONMON", honmon);
+    }
+    // The HONMON kept compressed by ebzip, with the 2048-byte slice of
+    // `broken` a zlib stream that does not inflate.
+    void CompressWithBrokenSlice(uint32_t broken) {
+        std::vector<std::vector<uint8_t>> slices;
+        for (size_t at = 0; at < honmon.size(); at += 2048)
+            slices.push_back(DeflateSlice(honmon.data() + at, std::min<size_t>(2048, honmon.size() - at), 2048));
+        slices[broken - 1] = {0x78, 0x9C, 0xFF, 0xFF};
+        memory.RemoveFile("B:\\DICT\\DATA\\HONMON");
+        memory.AddFile("B:\\DICT\\DATA\\HONMON.ebz", AssembleEbzip(honmon.size(), slices));
     }
     static std::vector<uint8_t> Block(uint32_t block) {
         return {uint8_t(block >> 24), uint8_t(block >> 16), uint8_t(block >> 8), uint8_t(block)};
     }
     std::vector<uint8_t> honmon;
+    bool expectClean = true;
 };
 
 TEST_F(IndexWalkTest, ForwardSearchCollectsARunAcrossManyLeavesAndLevels) {
@@ -247,9 +263,14 @@ TEST_F(IndexWalkTest, GroupPagesOfOtherIndexesAndStrayRecordsGiveNoHits) {
     AppendGroupIndex(*dict, kIndexKeyword, stray);
     AppendGroupIndex(*dict, kIndexWordAlpha, {Plain("APPLE", 100)});
     Load();
+    expectClean = false;
     // A member after the announced ones is out of place: the page is malformed.
     EXPECT_EQ(Count("apple", kMethodKeyword), 0u);
+    EXPECT_EQ(request.fault.kind, FaultKind::kBadPage);
+    // Group entries in an alphabetic word index, which has none.
     EXPECT_EQ(Count("apple", kMethodForward), 0u);
+    EXPECT_EQ(request.fault.kind, FaultKind::kBadPage);
+    EXPECT_EQ(request.fault.block, Entry(kIndexWordAlpha)->startPage);
 }
 
 // ---- Damaged pages ---------------------------------------------------------------
@@ -270,38 +291,68 @@ protected:
     uint32_t FirstLeaf() const { return built.firstBlock + built.pageCount - built.leafPages; }
 };
 
-TEST_F(DamagedIndexTest, BranchPagesWithImpossibleCountsOrLoopsFailCleanly) {
+// Each damage gives no hits and names its fault: the kind and the page.
+// The search then shows the read-failure message in place of "not found".
+TEST_F(DamagedIndexTest, EachDamagedPageNamesItsFault) {
+    expectClean = false;
+    const uint32_t leafCut = FirstLeaf() + 3;  // within the run of "ab"
     const struct {
         const char* what;
-        uint32_t block;
-        size_t offset;
-        std::vector<uint8_t> bytes;
+        std::function<void()> damage;
+        FaultKind kind;
+        uint32_t block;  // of the fault
     } cases[] = {
-        {"no entries", Root(), 2, {0, 0}},
-        {"more entries than the page holds", Root(), 2, {0xFF, 0xFF}},
-        {"entries of 255 bytes", Root(), 1, {0xFF}},
-        {"a child of block 0", Root(), 4 + 10, {0, 0, 0, 0}},
-        {"a child outside the file", Root(), 4 + 10, {0x7F, 0xFF, 0xFF, 0xFF}},
+        {"no entries", [&] { Damage(Root(), 2, {0, 0}); }, FaultKind::kBadPage, Root()},
+        {"more entries than the page holds", [&] { Damage(Root(), 2, {0xFF, 0xFF}); }, FaultKind::kBadPage, Root()},
+        // Four entries of 255 bytes fit; the child read after the first is no page of the index.
+        {"entries of 255 bytes", [&] { Damage(Root(), 1, {0xFF}); }, FaultKind::kOutOfRange, 0},
+        {"a child of block 0", [&] { Damage(Root(), 4 + 10, {0, 0, 0, 0}); }, FaultKind::kOutOfRange, 0},
+        {"a child outside the index", [&] { Damage(Root(), 4 + 10, Block(0x7FFFFFFF)); }, FaultKind::kOutOfRange,
+         0x7FFFFFFF},
+        {"every child of the root leads back to it",
+         [&] {
+             for (int k = 0; k < 4; ++k) Damage(Root(), 4 + k * (10 + 4) + 10, Block(Root()));
+         },
+         FaultKind::kLoop, Root()},
+        {"every branch below the root leads back to the root",
+         [&] {
+             for (uint32_t block = Root() + 1; block < FirstLeaf(); ++block)
+                 for (int k = 0; k < 4; ++k) Damage(block, 4 + k * (10 + 4) + 10, Block(Root()));
+         },
+         FaultKind::kLoop, 0 /* where the depth bound is met */},
+        {"a compressed piece that does not inflate", [&] { CompressWithBrokenSlice(leafCut); },
+         FaultKind::kBadCompressedData, leafCut},
+        {"the text file ends inside the run",
+         [&] {
+             Damage(1, 0, {});
+             honmon.resize(size_t(leafCut - 1) * 2048 + 100);
+             memory.AddFile("B:\\DICT\\DATA\\HONMON", honmon);
+         },
+         FaultKind::kTruncated, leafCut},
     };
     for (const auto& c : cases) {
         Restore();
-        Damage(c.block, c.offset, c.bytes);
+        c.damage();
+        reports.ids.clear();
         EXPECT_EQ(Count("ab", kMethodForward), 0u) << c.what;
-        EXPECT_EQ(Count("AB100", kMethodExact), 0u) << c.what;
+        EXPECT_EQ(request.fault.kind, c.kind) << c.what << ": " << DescribeFault(request.fault);
+        if (c.block) { EXPECT_EQ(request.fault.block, c.block) << c.what; }
+        EXPECT_EQ(request.fault.file.rfind("B:\\DICT\\data\\honmon", 0), 0u) << c.what << ": " << request.fault.file;
+        EXPECT_TRUE(ReplacesNotFound(request.fault)) << c.what;
+        EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead}) << c.what;
     }
-    // Every child of the root leads back to the root.
+    // The depth bound reads no more pages than the index has.
     Restore();
-    for (int k = 0; k < 4; ++k) Damage(Root(), 4 + k * (10 + 4) + 10, Block(Root()));
-    EXPECT_EQ(Count("ab", kMethodForward), 0u);
-}
-
-TEST_F(DamagedIndexTest, AChildLeadingBackToAnAncestorEndsAtTheDepthBound) {
-    // Every entry of every branch page below the root leads back to the root.
-    for (uint32_t block = Root() + 1; block < FirstLeaf(); ++block)
-        for (int k = 0; k < 4; ++k) Damage(block, 4 + k * (10 + 4) + 10, Block(Root()));
+    cases[5].damage();
     WalkStats() = {};
     EXPECT_EQ(Count("ab", kMethodForward), 0u);
     EXPECT_LE(WalkStats().pagesRead, uint64_t(built.pageCount));
+    // Undamaged again: no fault, no message.
+    Restore();
+    reports.ids.clear();
+    EXPECT_EQ(Count("ab", kMethodForward), 600u);
+    EXPECT_FALSE(request.fault);
+    EXPECT_TRUE(reports.ids.empty());
 }
 
 TEST_F(DamagedIndexTest, ACountBeyondTheEntriesReadsOnlyThePage) {
@@ -352,13 +403,52 @@ TEST_F(IndexWalkTest, ATruncatedIndexGivesNoHits) {
     layout.leafFill = 300;
     const BuiltIndex built = AppendIndex(*dict, kIndexWordMixed, ManyKeys(), layout, Normalised);
     Load();
+    const uint32_t cut = built.firstBlock + built.pageCount - 3;
     for (auto& file : book.BuildFiles()) {
         if (file.path.find("HONMON") == std::string::npos) continue;
-        file.bytes.resize((built.firstBlock + built.pageCount - 3) * 2048 + 100);
+        file.bytes.resize((cut - 1) * 2048 + 100);
         memory.AddFile("B:\\DICT\\DATA\\HONMON", file.bytes);
     }
+    expectClean = false;
     EXPECT_EQ(Count("ac", kMethodForward), 0u);  // the run reaches the cut page
+    EXPECT_EQ(request.fault.kind, FaultKind::kTruncated);
+    EXPECT_EQ(request.fault.block, cut);
     EXPECT_EQ(Count("aa00", kMethodForward), 10u);
+    EXPECT_FALSE(request.fault);
+}
+
+// A text file cut before the book was loaded: the index whose pages it lost
+// is marked and not searched; the other index keeps working.
+TEST_F(IndexWalkTest, AnIndexCutOffTheTextFileIsNotSearchedAndTheOthersAre) {
+    const BuiltIndex kana = AppendIndex(*dict, kIndexWordKana, {{JisKey("さくら"), 4096}}, {}, Normalised);
+    IndexLayout layout;
+    layout.leafFill = 300;
+    const BuiltIndex mixed = AppendIndex(*dict, kIndexWordMixed, ManyKeys(), layout, Normalised);
+    ASSERT_LT(kana.firstBlock, mixed.firstBlock);
+    const uint32_t cut = mixed.firstBlock + 2;  // the file keeps two of its pages
+    std::vector<BookWriter::File> files = book.BuildFiles();
+    for (auto& file : files)
+        if (file.path.find("HONMON") != std::string::npos) file.bytes.resize((cut - 1) * 2048 + 700);
+    BookWriter::WriteFilesTo(files, memory, "B:\\");
+    SetFileSystem(&memory);
+    subbooks = LoadRoots({"B:\\"});
+    ASSERT_EQ(subbooks.size(), 1u);
+
+    const IndexEntry* damaged = Entry(kIndexWordMixed);
+    EXPECT_EQ(damaged->fault.kind, FaultKind::kTruncated);
+    EXPECT_EQ(damaged->fault.block, cut);
+    EXPECT_EQ(damaged->fault.file, "B:\\DICT\\data\\honmon");
+    EXPECT_FALSE(Entry(kIndexWordKana)->fault);
+    EXPECT_EQ(Count("さくら", kMethodForward), 1u);
+
+    expectClean = false;
+    reports.ids.clear();
+    WalkStats() = {};
+    EXPECT_EQ(Count("aa", kMethodForward), 0u);  // its first pages are there, but it is not searched
+    EXPECT_EQ(WalkStats().pagesRead, 0u);
+    EXPECT_EQ(request.fault.kind, FaultKind::kTruncated);
+    EXPECT_EQ(request.fault.block, cut);
+    EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead});
 }
 
 }  // namespace

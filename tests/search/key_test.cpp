@@ -33,25 +33,6 @@ std::vector<uint16_t> JisOf(const char* sjis) {
     return Codes(request.jisKey);
 }
 
-TEST(CodeMapping, JisAndShiftJisConvertBothWaysForEveryCodeAndRejectTheRest) {
-    int converted = 0;
-    for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1)
-        for (unsigned j2 = 0x21; j2 <= 0x7E; ++j2) {
-            const uint16_t jis = uint16_t((j1 << 8) | j2);
-            const uint16_t sjis = JisToSjis(jis);
-            ASSERT_TRUE(IsSjisLeadByte(uint8_t(sjis >> 8))) << std::hex << jis;
-            ASSERT_EQ(SjisToJis(sjis), jis) << std::hex << jis;
-            ++converted;
-        }
-    EXPECT_EQ(converted, 94 * 94);
-    EXPECT_EQ(JisToSjis(0x2422), 0x82A0);  // あ
-    EXPECT_EQ(JisToSjis(0x3021), 0x889F);  // 亜
-    for (uint16_t bad : {0x0041, 0x2020, 0x217F, 0x7F21, 0x8121})
-        EXPECT_EQ(JisToSjis(bad), 0) << std::hex << bad;
-    for (uint16_t bad : {0x8100, 0x813F, 0x817F, 0x81FD, 0xA0A0, 0xF040, 0x4141})
-        EXPECT_EQ(SjisToJis(bad), 0) << std::hex << bad;
-}
-
 TEST(PrepareKey, TrimsWidensAndConverts) {
     const Prepared abc = Prepare(" 　 ａｂｃ　 ");
     EXPECT_EQ(abc.word, "ａｂｃ");

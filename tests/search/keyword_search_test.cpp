@@ -1,9 +1,12 @@
 // Keyword search on the features book, multi search and candidate lists on a
 // written book, and the remembered dialog inputs.
+#include <functional>
+
 #include "search/key.h"
 #include "search/keyword_search.h"
 #include "tests/search/search_test_env.h"
 #include "tests/support/test_support.h"
+#include "text/candidate_list.h"
 
 namespace {
 
@@ -164,6 +167,42 @@ TEST_F(MultiSearchTest, FilledConditionsAreSearchedAndIntersected) {
     ASSERT_TRUE(hits);
     EXPECT_EQ((*hits)[0].headingPosition, 1001u);
     EXPECT_EQ((*hits)[0].subbook, subbook);
+}
+
+TEST_F(MultiSearchTest, ADamagedConditionGivesNoHitsAndNamesItsFault) {
+    const uint32_t titleRoot = entry->multiSearch[1].indexes[0].startPage;
+    std::vector<uint8_t> honmon;
+    for (auto& file : book.BuildFiles())
+        if (file.path.find("HONMON") != std::string::npos) honmon = file.bytes;
+    ASSERT_FALSE(honmon.empty());
+    const struct {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;  // null: no text file
+        FaultKind kind;
+        uint32_t block;
+    } cases[] = {
+        {"no text file", nullptr, FaultKind::kCannotOpen, 0},
+        {"the file ends before the index", [&](auto& b) { b.resize((titleRoot - 1) * 2048 + 10); },
+         FaultKind::kTruncated, titleRoot},
+        {"a branch page without entries",
+         [&](auto& b) { std::fill_n(b.begin() + (titleRoot - 1) * 2048, 4, uint8_t(0)); }, FaultKind::kBadPage,
+         titleRoot},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> damaged = honmon;
+        if (c.damage) {
+            c.damage(damaged);
+            memory.AddFile("B:\\LIT\\DATA\\HONMON", damaged);
+        } else {
+            memory.RemoveFile("B:\\LIT\\DATA\\HONMON");
+        }
+        BookFault fault;
+        EXPECT_EQ(MultiSearch(subbook, entry, commandId, selection, {"なつめ", "こころ"}, &fault), nullptr) << c.what;
+        EXPECT_EQ(fault.kind, c.kind) << c.what << ": " << DescribeFault(fault);
+        EXPECT_EQ(fault.block, c.block) << c.what;
+        EXPECT_EQ(fault.file, "B:\\LIT\\data\\honmon") << c.what;
+        EXPECT_TRUE(reports.ids.empty()) << c.what;  // the dialog says no item met the conditions
+    }
 }
 
 TEST_F(MultiSearchTest, InputsAreRememberedOnlyWhenSomethingWasFound) {

@@ -157,6 +157,13 @@ TEST_F(MethodsTest, NoSelectionAndUnreadableTextFilesAreReported) {
     memory.RemoveFile("B:\\ONE\\DATA\\HONMON");
     EXPECT_EQ(SearchRows("apple", kMethodExact, All(subbooks)), (std::vector<Row>{{"apple", 10, 1}}));
     EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead});
+    EXPECT_EQ(request.fault.kind, FaultKind::kCannotOpen);
+    EXPECT_EQ(request.fault.file, "B:\\ONE\\data\\honmon");
+    // Told where it happened: the caller's "not found" stays.
+    reports.ids.clear();
+    EXPECT_EQ(Search("apple", kMethodExact, Only(subbooks[0])), nullptr);
+    EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead});
+    EXPECT_FALSE(ReplacesNotFound(request.fault));
 }
 
 }  // namespace

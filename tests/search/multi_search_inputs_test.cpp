@@ -3,6 +3,7 @@
 #include "search/key.h"
 #include "search/keyword_search.h"
 #include "tests/search/search_test_env.h"
+#include "text/candidate_list.h"
 #include "tools/bookwriter/text_encoder.h"
 
 namespace {

@@ -11,6 +11,15 @@
 
 namespace {
 
+// Real books have every index in their text file.
+void ExpectWholeIndexes(const std::vector<Subbook*>& subbooks) {
+    for (const Subbook* s : subbooks) {
+        ASSERT_TRUE(s->indexTable) << s->path;
+        for (const IndexEntry& entry : s->indexTable->entries)
+            EXPECT_FALSE(entry.fault) << s->path << " index " << int(entry.indexId) << ": " << DescribeFault(entry.fault);
+    }
+}
+
 class FeaturesBookTest : public SearchTest {
 protected:
     void SetUp() override {
@@ -18,6 +27,7 @@ protected:
         SKIP_IF_EMPTY(root, "the prebuilt features book");
         subbooks = LoadRoots({root});
         ASSERT_EQ(subbooks.size(), 2u);
+        ExpectWholeIndexes(subbooks);
         features = Only(subbooks[0]);
         both = All(subbooks);
     }
@@ -25,6 +35,7 @@ protected:
         std::vector<std::string> out;
         HitListPtr hits = Search(word, method, selection);
         ExpectWellFormed(hits);
+        EXPECT_FALSE(request.fault) << word << ": " << DescribeFault(request.fault);
         if (hits)
             for (const SearchHit& hit : hits->hits) out.push_back(hit.heading);
         return out;
@@ -169,6 +180,7 @@ protected:
     void CheckAgainstScan(const std::string& root, size_t samples) {
         const std::vector<Subbook*> subbooks = LoadRoots({root});
         ASSERT_EQ(subbooks.size(), 1u);
+        ExpectWholeIndexes(subbooks);
         Subbook* subbook = subbooks[0];
         const BookSelection selection = Only(subbook);
         for (uint8_t id : {kIndexWordMixed, kIndexBackwardMixed}) {
@@ -202,8 +214,11 @@ protected:
                     NormaliseKey(request, subbook->indexTable, entry);
                     BookFile file = OpenTextFile(subbook);
                     IndexPageReader reader(file, entry->startPage, entry->pageCount);
+                    BookFault walkFault;
+                    reader.ReportFaultsTo(&walkFault, root);
                     const uint32_t leaf = DescendIndex(reader, request, entry->startPage);
                     HitListPtr hits = leaf ? CollectLeafHits(reader, request, leaf, id, method != kMethodExact) : nullptr;
+                    ASSERT_FALSE(walkFault) << word << ": " << DescribeFault(walkFault);
                     std::set<uint32_t> found;
                     if (hits)
                         for (const SearchHit& hit : hits->hits) found.insert(hit.textPosition);
@@ -212,12 +227,20 @@ protected:
                     if (!expected.empty() && ClassifyKey(request.wideCodes) != kKeyClassNone) {
                         HitListPtr viaMethod = Search(word.c_str(), method, selection);
                         ASSERT_TRUE(viaMethod) << word;
+                        EXPECT_FALSE(request.fault) << word << ": " << DescribeFault(request.fault);
                         EXPECT_EQ(viaMethod->size(), expected.size()) << word;
                     }
                     ++checked;
                 }
             }
             EXPECT_GT(checked, int(samples)) << root << " id " << int(id);
+        }
+        // Words the book lacks, before, between and after its keys: no fault either.
+        for (const char* word : {"a", "zzzzzz", "qqxq", "mmmmmmmmmmmmmmmmmmmm", "ぁ", "んんん", "ヴヴヴ", "亜亜", "熙熙"}) {
+            for (uint32_t method : {kMethodNormal, kMethodExact, kMethodForward, kMethodBackward, kMethodKeyword}) {
+                Search(word, method, selection);
+                EXPECT_FALSE(request.fault) << root << " " << word << " " << method << ": " << DescribeFault(request.fault);
+            }
         }
     }
 };

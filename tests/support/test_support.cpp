@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include "platform/release_check.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -82,7 +84,25 @@ std::string SharedDir() {
     return dir.empty() ? dir : IfExists(dir);
 }
 
+std::string BookCopy() { return Env("TAVOLIN_BOOK_COPY"); }
+
+namespace {
+
+// The compressed copy of a book, when one is chosen: "" when none is, and
+// "" (so that the test skips) when the copy was not made.
+std::string CopyOf(const char* name) {
+    std::string root = Env("TAVOLIN_BOOK_COPIES");
+    if (root.empty()) return {};
+    std::string dir = WithSeparator(WithSeparator(root) + BookCopy()) + name;
+    std::error_code ec;
+    if (!fs::exists(fs::path(dir) / "CATALOGS", ec)) return {};
+    return WithSeparator(dir);
+}
+
+}  // namespace
+
 std::string PrebuiltBook(const char* name) {
+    if (!BookCopy().empty()) return CopyOf(name);
     std::string shared = SharedDir();
     if (shared.empty()) return {};
 #ifdef _WIN32
@@ -93,6 +113,7 @@ std::string PrebuiltBook(const char* name) {
 }
 
 std::string FullBook(const char* name) {
+    if (!BookCopy().empty()) return CopyOf(name);
     std::string root = Env("TAVOLIN_FULL_BOOKS");
     if (root.empty()) return {};
     std::string dir = WithSeparator(root) + name;
@@ -135,3 +156,23 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     out.close();
     return !out.fail();
 }
+
+namespace {
+
+// Fails the test during which a record was released twice (the count is
+// kept by the code that releases, see platform/release_check.h).
+class SecondReleaseCheck : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { TakeSecondReleases(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        // End events reach the listeners last added first: this failure is
+        // recorded before the result is printed.
+        if (const int count = TakeSecondReleases()) ADD_FAILURE() << count << " record(s) released a second time";
+    }
+};
+
+const bool g_secondReleaseCheck = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SecondReleaseCheck);
+    return true;
+}();
+
+}  // namespace

@@ -98,15 +98,20 @@ TEST(Gaiji, DamagedAndMissingFonts) {
         int wideCount;
         int loadableGlyph;  // a wide glyph number that loads, 0 for none
         int failingGlyph;   // one that does not
+        FaultKind loadFault, glyphFault;
     } cases[] = {
-        {"no fonts at all", {}, {}, 1, true, 0, 0, 1},
-        {"wide font only", FontFile(16, 16, 0xA121, 2, 2), {}, 1, true, 2, 2, 3},
-        {"count lying beyond the file", FontFile(16, 16, 0xA121, 1000, 2), {}, 1, true, 1000, 2, 3},
-        {"width not a multiple of 8", FontFile(12, 16, 0xA121, 5, 0), {}, 1, true, 0, 0, 1},
-        {"zero height", FontFile(16, 0, 0xA121, 5, 0), {}, 1, true, 0, 0, 1},
-        {"wide header cut short", Bytes(11, 0), {}, 0, false, 0, 0, 1},
-        {"narrow header cut short", FontFile(16, 16, 0xA121, 2, 2), Bytes(3, 0), 0, false, 0, 0, 1},
-        {"count of 0xFFFF", FontFile(24, 24, 0xA121, 0xFFFF, 1), {}, 1, true, 0xFFFF, 1, 2},
+        {"no fonts at all", {}, {}, 1, true, 0, 0, 1, FaultKind::kNone, FaultKind::kNone},
+        {"wide font only", FontFile(16, 16, 0xA121, 2, 2), {}, 1, true, 2, 2, 3, FaultKind::kNone, FaultKind::kNone},
+        {"count lying beyond the file", FontFile(16, 16, 0xA121, 1000, 2), {}, 1, true, 1000, 2, 3, FaultKind::kNone,
+         FaultKind::kTruncated},
+        {"width not a multiple of 8", FontFile(12, 16, 0xA121, 5, 0), {}, 1, true, 0, 0, 1, FaultKind::kNone,
+         FaultKind::kNone},
+        {"zero height", FontFile(16, 0, 0xA121, 5, 0), {}, 1, true, 0, 0, 1, FaultKind::kNone, FaultKind::kNone},
+        {"wide header cut short", Bytes(11, 0), {}, 0, false, 0, 0, 1, FaultKind::kTruncated, FaultKind::kNone},
+        {"narrow header cut short", FontFile(16, 16, 0xA121, 2, 2), Bytes(3, 0), 0, false, 0, 0, 1,
+         FaultKind::kTruncated, FaultKind::kNone},
+        {"count of 0xFFFF", FontFile(24, 24, 0xA121, 0xFFFF, 1), {}, 1, true, 0xFFFF, 1, 2, FaultKind::kNone,
+         FaultKind::kTruncated},
     };
     for (const Case& c : cases) {
         CraftedBook book;
@@ -117,7 +122,9 @@ TEST(Gaiji, DamagedAndMissingFonts) {
         book.AddText(e);
         Subbook* subbook = book.Publish();
         subbook->gaijiFonts.reset();
-        EXPECT_EQ(LoadGaijiFonts(subbook), c.loads) << c.what;
+        BookFault loadFault, glyphFault;
+        EXPECT_EQ(LoadGaijiFonts(subbook, &loadFault), c.loads) << c.what;
+        EXPECT_EQ(loadFault.kind, c.loadFault) << c.what << ": " << DescribeFault(loadFault);
         ASSERT_EQ(bool(subbook->gaijiFonts), c.hasFonts) << c.what;
         if (!c.hasFonts) continue;
         GaijiFont& wide = subbook->gaijiFonts->wide;
@@ -132,7 +139,9 @@ TEST(Gaiji, DamagedAndMissingFonts) {
             EXPECT_EQ(LoadGaijiGlyph(subbook, &wide, 0, code), 1) << c.what;
         }
         codeOf(c.failingGlyph, code);
-        EXPECT_EQ(LoadGaijiGlyph(subbook, &wide, 0, code), 0) << c.what;
+        EXPECT_EQ(LoadGaijiGlyph(subbook, &wide, 0, code, &glyphFault), 0) << c.what;
+        EXPECT_EQ(glyphFault.kind, c.glyphFault) << c.what << ": " << DescribeFault(glyphFault);
+        if (glyphFault) { EXPECT_NE(glyphFault.file.find("\\gaiji\\WIDE16"), std::string::npos) << glyphFault.file; }
     }
 }
 
@@ -180,6 +189,12 @@ TEST(Gaiji, FontNamesAreMadeSafe) {
         Subbook* subbook = book.Publish();
         std::snprintf(subbook->catalog->wideFontNames[0], sizeof subbook->catalog->wideFontNames[0], "%s", c.stored);
         EXPECT_EQ(OpenGaijiFile(subbook, 16, 0).IsOpen(), c.opens) << c.stored;
+        // A name that is there but not safe is a fault of the CATALOGS file; none is none.
+        BookFault fault;
+        EXPECT_EQ(LoadGaijiFonts(subbook, &fault), 1) << c.stored;
+        const bool unsafe = !c.opens && c.stored[0] != 0;
+        EXPECT_EQ(fault.kind, unsafe ? FaultKind::kUnsafeName : FaultKind::kNone) << c.stored;
+        if (unsafe) { EXPECT_EQ(fault.file, std::string(subbook->rootPath) + "catalogs"); }
     }
     // heights other than the four have no file
     CraftedBook book;

@@ -2,6 +2,7 @@
 // their link records, the heading rule, limits and damaged input.
 #include <gmock/gmock.h>
 
+#include "platform/release_check.h"
 #include "tests/support/test_support.h"
 #include "tests/text/text_fixture.h"
 
@@ -473,7 +474,8 @@ TEST(ReadHeadings, StopAtNewlineOrTwentyFourItems) {
     EXPECT_EQ(SizeOf(&texts[2], "２"), kSizeSubscript);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(texts[i].source, &hits[i]);
     ReleaseDecodedText(&texts[1]);
-    ReleaseDecodedText(&texts[1]);  // a second release of the same record does nothing
+    ReleaseDecodedText(&texts[1]);  // a second release of the same record is noted and does nothing
+    EXPECT_EQ(TakeSecondReleases(), 1);
     ReleaseDecodedText(&texts[0]);
     ReleaseDecodedText(&texts[2]);  // the last one frees the array
 }

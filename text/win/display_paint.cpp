@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
-#include "app/win/app.h"
 #include "book/book.h"
 #include "book/win/gaiji_draw.h"
+#include "platform/win/cp932.h"
+#include "platform/win/gdi.h"
+#include "resources/resource.h"
 #include "text/text.h"
 
 namespace {
@@ -24,17 +28,12 @@ bool IsFormatted(uint32_t charFormat) {
 // the template when an item's format asks for more.
 class ItemFonts {
 public:
-    explicit ItemFonts(HDC dc) : dc_(dc) {
-        stock_ = static_cast<HFONT>(::GetStockObject(OEM_FIXED_FONT));
-        original_ = ::SelectObject(dc, stock_);
+    explicit ItemFonts(HDC dc)
+        : dc_(dc), stock_(static_cast<HFONT>(::GetStockObject(OEM_FIXED_FONT))), selected_(dc, stock_) {
         TEXTMETRICW metrics = {};
         ::GetTextMetricsW(dc, &metrics);
         height_ = metrics.tmHeight;
         averageWidth_ = metrics.tmAveCharWidth;
-    }
-    ~ItemFonts() {
-        ::SelectObject(dc_, original_);
-        if (created_) ::DeleteObject(created_);
     }
     void Select(uint32_t charFormat) {
         const uint32_t format = charFormat & 0xFFFF & ~kFormatGaiji;
@@ -42,7 +41,7 @@ public:
         haveFormat_ = true;
         format_ = format;
         if (!IsFormatted(format)) {
-            ::SelectObject(dc_, stock_);
+            selected_.Select(stock_);
             return;
         }
         int height = height_, width = averageWidth_;
@@ -52,20 +51,19 @@ public:
             height /= 2;
             width /= 2;
         }
-        HFONT font = ::CreateFontW(height, width, 0, 0, FW_NORMAL, (format & kFormatItalic) ? TRUE : FALSE,
-                                   (format & kFormatEmphasis) ? TRUE : FALSE, FALSE, SHIFTJIS_CHARSET,
-                                   OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN,
-                                   L"ＭＳ ゴシック");
-        ::SelectObject(dc_, font ? font : stock_);
-        if (created_) ::DeleteObject(created_);
-        created_ = font;
+        ScopedFont font(::CreateFontW(height, width, 0, 0, FW_NORMAL, (format & kFormatItalic) ? TRUE : FALSE,
+                                      (format & kFormatEmphasis) ? TRUE : FALSE, FALSE, SHIFTJIS_CHARSET,
+                                      OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN,
+                                      L"ＭＳ ゴシック"));
+        selected_.Select(font ? static_cast<HGDIOBJ>(font.get()) : stock_);
+        created_ = std::move(font);  // the font it replaces is no longer selected
     }
 
 private:
     HDC dc_;
-    HFONT stock_ = nullptr;
-    HFONT created_ = nullptr;
-    HGDIOBJ original_ = nullptr;
+    HFONT stock_;
+    ScopedFont created_;        // destroyed after selected_ put the original font back
+    SelectedObject selected_;
     int height_ = 16, averageWidth_ = 8;
     uint32_t format_ = 0;
     bool haveFormat_ = false;
@@ -78,19 +76,19 @@ void DrawCharacter(HDC dc, int x, int y, const DisplayItem& item) {
     if (n > 0) ::TextOutW(dc, x, y, wide, n);
 }
 
-void DrawMark(HDC dc, int x, int y, int width, int height, UINT bitmapId) {
-    HBITMAP bitmap = ::LoadBitmapW(App().instance, MAKEINTRESOURCEW(bitmapId));
+constexpr int kMarkSize = 16;  // the mark bitmaps' width and height
+
+void DrawMark(HDC dc, HINSTANCE marks, int x, int y, int width, int height, UINT bitmapId) {
+    ScopedBitmap bitmap(::LoadBitmapW(marks, MAKEINTRESOURCEW(bitmapId)));
     if (!bitmap) return;
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    MemoryDc memory(dc);
+    if (!memory) return;
+    SelectedObject selected(memory.get(), bitmap.get());
     if (::GetDeviceCaps(dc, RASTERCAPS) & RC_STRETCHBLT) {
-        ::StretchBlt(dc, x, y, width, height, memory, 0, 0, 16, 16, SRCCOPY);
+        ::StretchBlt(dc, x, y, width, height, memory.get(), 0, 0, kMarkSize, kMarkSize, SRCCOPY);
     } else {
-        ::BitBlt(dc, x, y, 16, 16, memory, 0, 0, SRCCOPY);
+        ::BitBlt(dc, x, y, kMarkSize, kMarkSize, memory.get(), 0, 0, SRCCOPY);
     }
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::DeleteObject(bitmap);
 }
 
 const GaijiFontSet* FontsOf(const DecodedText* text) {
@@ -99,8 +97,8 @@ const GaijiFontSet* FontsOf(const DecodedText* text) {
 }
 
 // One item in its cell at (x, y), cellWidth wide, in the colours already set.
-void DrawItem(HDC dc, ItemFonts& fonts, const DisplayItem& item, const GaijiFontSet* gaiji, int x, int y,
-              int lineHeight, int charWidth, int cellWidth, bool selected) {
+void DrawItem(HDC dc, ItemFonts& fonts, HINSTANCE marks, const DisplayItem& item, const GaijiFontSet* gaiji,
+              int x, int y, int lineHeight, int charWidth, int cellWidth, bool selected) {
     const uint32_t size = item.attributes.charFormat & kFormatSizeMask;
     if (item.IsGaiji()) {
         DrawGaiji(dc, x, y, gaiji, item.code, lineHeight, size != 0, cellWidth);
@@ -123,19 +121,19 @@ void DrawItem(HDC dc, ItemFonts& fonts, const DisplayItem& item, const GaijiFont
     case kItemTab:  // a layout marker, not a character
         return;
     case kItemSoundPlaceholder:
-        DrawMark(dc, x, y, charWidth, lineHeight, IDB_SOUND_MARK);
+        DrawMark(dc, marks, x, y, charWidth, lineHeight, IDB_SOUND_MARK);
         return;
     case kItemPicturePlaceholder:
-        DrawMark(dc, x, y, charWidth, lineHeight, IDB_PICTURE_MARK);
+        DrawMark(dc, marks, x, y, charWidth, lineHeight, IDB_PICTURE_MARK);
         return;
     default:
         DrawCharacter(dc, x, textY, item);
     }
 }
 
-int TextItemsWithFonts(HDC dc, ItemFonts& fonts, FrameState* frame, DecodedText* text, int bottom) {
+int DrawTextItems(HDC dc, ItemFonts& fonts, const PaneView& view, DecodedText* text, int bottom) {
     text->viewFlags &= uint8_t(~kViewDrawn);
-    const DisplayModel& model = frame->model;
+    const DisplayModel& model = *view.model;
     const GaijiFontSet* gaiji = FontsOf(text);
     int last = 0;
     for (const DisplayItem& item : text->items) {
@@ -146,7 +144,8 @@ int TextItemsWithFonts(HDC dc, ItemFonts& fonts, FrameState* frame, DecodedText*
         const bool selected = (item.itemFlags & kItemSelected) != 0;
         ::SetBkColor(dc, selected ? kSelectedBack : COLORREF(item.attributes.backColour));
         ::SetTextColor(dc, selected ? kSelectedText : COLORREF(item.attributes.textColour));
-        DrawItem(dc, fonts, item, gaiji, item.x, y, model.lineHeight, model.charWidth, item.width, selected);
+        DrawItem(dc, fonts, view.marks, item, gaiji, item.x, y, model.lineHeight, model.charWidth, item.width,
+                 selected);
         last = y;
     }
     return last;
@@ -165,74 +164,51 @@ int HeadingWidth(const SearchHit& hit, int maxWidth) {
 
 }  // namespace
 
-void EnsureRowHeading(SearchHit& hit) {
-    if (hit.decoded || (hit.flags & kHitShowsHeading) || !hit.subbook) return;
-    if (DecodedText* heading = ReadHeadings(&hit, 1)) {
-        PrepareForDisplay(heading);
-        LoadGaijiForText(heading);
-        hit.decoded = heading;
-    }
-}
-
-int DrawTextItems(HDC dc, FrameState* frame, DecodedText* text, int bottom) {
+void PaintDisplay(HDC dc, const PaneView& view, int bottom) {
+    if (!view.model || !view.model->display) return;
     ItemFonts fonts(dc);
-    return TextItemsWithFonts(dc, fonts, frame, text, bottom);
-}
-
-void PaintDisplay(HWND pane) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(pane, &ps);
-    FrameState* frame = FrameOf(pane);
-    if (frame && frame->model.display) {
-        RECT client;
-        ::GetClientRect(pane, &client);
-        ItemFonts fonts(dc);
-        ::SetBkMode(dc, OPAQUE);
-        if (!SerialView(frame)) {
-            TextItemsWithFonts(dc, fonts, frame, frame->model.display, client.bottom);
-        } else {
-            for (DecodedText* text = frame->model.display; text; text = text->next) {
-                if (TextItemsWithFonts(dc, fonts, frame, text, client.bottom + 3) < 0) {
-                    for (DecodedText* rest = text->next; rest; rest = rest->next) {
-                        rest->viewFlags &= uint8_t(~kViewDrawn);
-                    }
-                    break;
-                }
-            }
+    ::SetBkMode(dc, OPAQUE);
+    if (!(view.model->flags & kFrameSerialView)) {
+        DrawTextItems(dc, fonts, view, view.model->display, bottom);
+        return;
+    }
+    for (DecodedText* text = view.model->display; text; text = text->next) {
+        if (DrawTextItems(dc, fonts, view, text, bottom + 3) < 0) {
+            for (DecodedText* rest = text->next; rest; rest = rest->next) rest->viewFlags &= uint8_t(~kViewDrawn);
+            break;
         }
     }
-    ::EndPaint(pane, &ps);
 }
 
-void DrawResultRow(const DRAWITEMSTRUCT* drawItem, FrameState* frame) {
-    if (!drawItem || int(drawItem->itemID) < 0 || !frame || !frame->results) return;
+void DrawResultRow(const DRAWITEMSTRUCT* drawItem, const ResultRowView& view) {
+    if (!drawItem || int(drawItem->itemID) < 0 || !view.hits || !view.headingWidth || !view.titleWidth) return;
     if (!(drawItem->itemAction & (ODA_DRAWENTIRE | ODA_SELECT | ODA_FOCUS))) return;
-    HitList& hits = *frame->results;
+    HitList& hits = *view.hits;
     if (drawItem->itemID >= hits.size()) return;
     SearchHit& hit = hits[drawItem->itemID];
-    EnsureRowHeading(hit);
     HDC dc = drawItem->hDC;
-    const bool severalBooks = CountSelected(frame->bookSelection) > 1;
-    const int maxWidth = frame->model.charWidth;
-    const int oldHeadingWidth = frame->listHeadingWidth;
-    frame->listHeadingWidth = std::max(frame->listHeadingWidth, HeadingWidth(hit, maxWidth));
+    const bool severalBooks = view.severalBooks;
+    const int maxWidth = view.charWidth;
+    int& headingWidth = *view.headingWidth;
+    int& titleWidth = *view.titleWidth;
+    const int oldHeadingWidth = headingWidth;
+    headingWidth = std::max(headingWidth, HeadingWidth(hit, maxWidth));
     // The title column moved right: rows drawn before must follow it.
-    if (severalBooks && frame->listHeadingWidth > oldHeadingWidth && oldHeadingWidth > 0) {
+    if (severalBooks && headingWidth > oldHeadingWidth && oldHeadingWidth > 0) {
         ::InvalidateRect(drawItem->hwndItem, nullptr, FALSE);
     }
     const char* title = hit.subbook ? hit.subbook->title : "";
-    if (severalBooks) {
-        frame->listTitleWidth = std::max(frame->listTitleWidth, int(strlen(title)) * maxWidth / 2);
-    }
+    if (severalBooks) titleWidth = std::max(titleWidth, int(strlen(title)) * maxWidth / 2);
     ::SendMessageW(drawItem->hwndItem, LB_SETHORIZONTALEXTENT,
-                   WPARAM(frame->listTitleWidth + frame->listHeadingWidth + (severalBooks ? 20 : 0)), 0);
+                   WPARAM(titleWidth + headingWidth + (severalBooks ? 20 : 0)), 0);
 
     const bool selected = (drawItem->itemState & ODS_SELECTED) != 0;
     const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
     RECT row = drawItem->rcItem;
-    HBRUSH fill = ::CreateSolidBrush(selected ? highlight : RGB(255, 255, 255));
-    ::FillRect(dc, &row, fill);
-    ::DeleteObject(fill);
+    {
+        ScopedBrush fill(::CreateSolidBrush(selected ? highlight : RGB(255, 255, 255)));
+        ::FillRect(dc, &row, fill.get());
+    }
 
     ItemFonts fonts(dc);
     ::SetBkMode(dc, OPAQUE);
@@ -244,52 +220,22 @@ void DrawResultRow(const DRAWITEMSTRUCT* drawItem, FrameState* frame) {
             ::SetTextColor(dc, selected ? RGB(255, 255, 255) : COLORREF(item.attributes.textColour));
             const bool full = !item.IsSingleByte() && (item.attributes.charFormat & kFormatSizeMask) == 0;
             const int cellWidth = full ? maxWidth : maxWidth / 2;
-            DrawItem(dc, fonts, item, gaiji, x, row.top, frame->model.lineHeight, maxWidth, cellWidth, false);
+            DrawItem(dc, fonts, view.marks, item, gaiji, x, row.top, view.lineHeight, maxWidth, cellWidth, false);
             x += cellWidth;
         }
     } else if (!hit.heading.empty()) {
         ::SetBkColor(dc, selected ? highlight : RGB(255, 255, 255));
         ::SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
         fonts.Select(0);
-        std::wstring text = Wide(hit.heading);
+        std::wstring text = Cp932ToWide(hit.heading);
         ::TextOutW(dc, x, row.top, text.c_str(), int(text.size()));
     }
     if (severalBooks) {
         fonts.Select(0);
         ::SetBkColor(dc, selected ? highlight : RGB(255, 255, 255));
         ::SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        std::wstring text = Wide(title);
-        ::TextOutW(dc, row.left + frame->listHeadingWidth + 20, row.top, text.c_str(), int(text.size()));
+        std::wstring text = Cp932ToWide(title);
+        ::TextOutW(dc, row.left + headingWidth + 20, row.top, text.c_str(), int(text.size()));
     }
     if (drawItem->itemState & ODS_FOCUS) ::DrawFocusRect(dc, &row);
-}
-
-void OnDisplayKey(FrameState* frame, WPARAM key) {
-    HWND pane = frame->hwndDisplay;
-    if (!pane) return;
-    const bool ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    auto scroll = [&](int code) { ::PostMessageW(pane, WM_VSCROLL, MAKEWPARAM(code, 0), 0); };
-    if (ctrl) {
-        switch (key) {
-        case VK_SPACE: scroll(SB_LINEUP); return;
-        case 'A': ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_SELECT_ALL, 0); return;
-        case 'C': ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_COPY, 0); return;
-        case 'F': ::PostMessageW(frame->hwndFrame, WM_COMMAND, IDM_FIND_IN_PAGE, 0); return;
-        }
-        return;
-    }
-    switch (key) {
-    case VK_TAB:
-        if (frame->hwndResultList && ::IsWindowVisible(frame->hwndResultList)) {
-            ::SetFocus(frame->hwndResultList);
-        } else if (HWND edit = SearchEdit(frame)) {
-            ::SetFocus(edit);
-        }
-        return;
-    case VK_SPACE:
-    case VK_DOWN: scroll(SB_LINEDOWN); return;
-    case VK_UP: scroll(SB_LINEUP); return;
-    case VK_PRIOR: scroll(SB_PAGEUP); return;
-    case VK_NEXT: scroll(SB_PAGEDOWN); return;
-    }
 }

@@ -1,19 +1,35 @@
-// Painting of the text pane and of the result list rows, and the pane's keys.
+// Painting of the text pane and of the result list rows. The painter sees
+// only what it draws: the display model, or the rows' hits, and the module
+// that holds the mark bitmaps; the windows around it are the shell's.
 #pragma once
 #include <windows.h>
 
-struct FrameState;
-struct DecodedText;
-struct SearchHit;
+#include "search/search.h"
+#include "text/display_model.h"
 
-// WM_PAINT of the display pane.
-void PaintDisplay(HWND pane);
-// Draws one text of the frame's chain; returns the y of the last item drawn,
-// or a negative value when drawing reached below `bottom`.
-int DrawTextItems(HDC dc, FrameState* frame, DecodedText* text, int bottom);
-// Decodes a row's heading once (unless the hit shows its own heading text).
-void EnsureRowHeading(SearchHit& hit);
+// What the pane paints: the model's chain of texts at its scroll offset,
+// one text or (serial view) as many as reach the bottom.
+struct PaneView {
+    const DisplayModel* model = nullptr;
+    HINSTANCE marks = nullptr;  // module with the sound and picture mark bitmaps
+};
+
+// Draws the texts into the pane's device context down to `bottom`, and marks
+// each text that was drawn (kViewDrawn) and each that was not.
+void PaintDisplay(HDC dc, const PaneView& view, int bottom);
+
+// What one row of the result list is drawn from. Rows widen the two column
+// widths as they are drawn, so the title column lines up below the widest
+// heading seen so far.
+struct ResultRowView {
+    HitList* hits = nullptr;   // the hits of the list; the rows' headings decoded before
+    bool severalBooks = false;  // the book title is drawn after the heading
+    int lineHeight = 16;
+    int charWidth = 16;
+    HINSTANCE marks = nullptr;
+    int* headingWidth = nullptr;  // widest heading drawn so far (pixels)
+    int* titleWidth = nullptr;    // widest book title drawn so far
+};
+
 // Owner-draw of one result list row.
-void DrawResultRow(const DRAWITEMSTRUCT* drawItem, FrameState* frame);
-// WM_KEYDOWN of the display pane.
-void OnDisplayKey(FrameState* frame, WPARAM key);
+void DrawResultRow(const DRAWITEMSTRUCT* drawItem, const ResultRowView& view);
