@@ -23,6 +23,7 @@
 #include "search/keyword_search.h"
 #include "search/search.h"
 #include "settings/settings.h"
+#include "text/candidate_list.h"
 #include "text/text.h"
 
 namespace {

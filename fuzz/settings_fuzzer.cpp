@@ -23,6 +23,7 @@
 #include "search/key.h"
 #include "search/keyword_search.h"
 #include "search/search.h"
+#include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool EndsInsideCharacter(const std::string& text) {
 
 // Whether discovery was allowed to load a book from this root.
 bool MayLoad(const std::string& root, FuzzDrives& drives) {
-    if (RegReadDword("no_drive_srch") == 0 && root.size() == 3 && root[1] == ':' && root[2] == '\\') {
+    if (RegReadDword(kSettingNoDriveSearch) == 0 && root.size() == 3 && root[1] == ':' && root[2] == '\\') {
         const int letter = root[0] - 'A';
         const int type = drives.DriveType(root);
         if (letter >= 0 && letter < kDriveLetters && (drives.mask & (1u << letter)) &&
@@ -80,8 +81,8 @@ bool MayLoad(const std::string& root, FuzzDrives& drives) {
             return true;
     }
     char list[kDriveListBytes];
-    if (RegReadDword("test_mode") == 0 || !RegReadString("test_drives", list, sizeof list)) return false;
-    const bool anyDrive = RegReadDword("hd_ok") != 0;
+    if (RegReadDword(kSettingTestMode) == 0 || !RegReadString(kSettingTestDrives, list, sizeof list)) return false;
+    const bool anyDrive = RegReadDword(kSettingHardDiskOk) != 0;
     for (std::string directory : SplitDriveList(list)) {
         if (!anyDrive && drives.DriveType(directory) != kDriveCdrom) continue;
         if (directory.back() != '\\' && directory.back() != '/') directory += '\\';
@@ -95,7 +96,7 @@ void CheckDiscovery(FuzzDrives& drives) {
         if (!MayLoad(subbook->rootPath, drives)) __builtin_trap();
 
     char list[kDriveListBytes];
-    RegReadString("test_drives", list, sizeof list);
+    RegReadString(kSettingTestDrives, list, sizeof list);
     size_t total = 0;
     for (const std::string& piece : SplitDriveList(list)) {
         if (piece.empty()) __builtin_trap();
@@ -130,7 +131,7 @@ void CheckDialogTexts(const std::string& name, int firstId, int lastId, bool fir
 
 void CheckKeywordHistory() {
     char stored[kKeywordStoreReadBytes];
-    if (!RegReadString("keys", stored, sizeof stored)) return;
+    if (!RegReadString(kSettingKeywords, stored, sizeof stored)) return;
     KeywordHistory history;
     history.Load(stored);
     const std::vector<std::string>& words = history.Words();
@@ -182,8 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetDriveProvider(&drives);
     for (const char* directory : kBookDirectories) files.AddFile(std::string(directory) + "CATALOGS", Catalogs());
 
-    static const char* const kNames[] = {"test_mode", "test_drives", "hd_ok", "no_drive_srch",
-                                         kSearchLimitValueName, "keys"};
+    static const char* const kNames[] = {kSettingTestMode,      kSettingTestDrives,  kSettingHardDiskOk,
+                                         kSettingNoDriveSearch, kSettingSearchLimit, kSettingKeywords};
     auto store = [&](bool dialogs) {
         for (const Pending& value : values) {
             const bool dialog = value.selector == kKeywordDialog || value.selector == kMultiDialog;
@@ -209,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      kMultiEditBytes);
     CheckKeywordHistory();
     uint8_t binary[64];
-    RegReadBinary("test_drives", binary, sizeof binary);
+    RegReadBinary(kSettingTestDrives, binary, sizeof binary);
 
     FreeBookList();
     SetDriveProvider(nullptr);
