@@ -25,7 +25,7 @@ fuzz=${1:-$root/build/fuzz}
 [[ $# -gt 0 ]] && shift
 files=("$@")
 if [[ ${#files[@]} -eq 0 ]]; then
-  files=(platform/posix_file_system.cpp search/search.cpp search/keyword_search.cpp search/candidate_list.cpp
+  files=(platform/posix_file_system.cpp search/search.cpp search/keyword_search.cpp text/candidate_list.cpp
          search/hit_list.cpp search/index_walk.cpp media/media_links.cpp book/discovery.cpp
          settings/settings.cpp settings/memory_settings.cpp cli/render.cpp cli/gaiji_map.cpp cli/lookup.cpp
          cli/books.cpp book/gaiji.cpp text/page_scanner.cpp text/display_model.cpp app/keyword_history.cpp)
