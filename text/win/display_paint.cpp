@@ -120,7 +120,7 @@ void DrawItem(HDC dc, ItemFonts& fonts, HINSTANCE marks, const DisplayItem& item
     const uint32_t size = item.attributes.charFormat & kFormatSizeMask;
     if (item.IsGaiji()) {
         if (DrawMappedGaiji(dc, fonts, item, book, x, y, lineHeight, cellWidth)) return;
-        DrawGaiji(dc, x, y, book ? book->gaijiFonts.get() : nullptr, item.code, lineHeight, size != 0);
+        DrawGaiji(dc, x, y, book ? book->gaijiFonts.get() : nullptr, item.code, lineHeight, size != 0, cellWidth);
         return;
     }
     fonts.Select(item.attributes.charFormat);
