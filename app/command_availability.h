@@ -3,6 +3,7 @@
 // ComputeCommandAvailability and applies the result to the menu bar, the
 // system menu and the toolbar; nothing else decides what is grayed.
 #pragma once
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <map>
@@ -67,12 +68,8 @@ struct CommandAvailability {
 
 // Commands whose windows and dialogs are not part of the program yet: their
 // items stay grayed and the dispatcher ignores them. Each later window takes
-// its commands off this list.
-inline constexpr uint32_t kCommandsNotBuilt[] = {
-    IDM_FIND_IN_PAGE, IDM_CANCEL_FIND, IDM_COPY,                   // find and copy
-    IDM_MENU, IDM_COPYRIGHT,                                         // menu and copyright pages
-    IDM_HISTORY,                                                     // history window
-};
+// its commands off this list; none is left.
+inline constexpr std::array<uint32_t, 0> kCommandsNotBuilt{};
 // Stream subbooks play in the stream window; until it exists their book
 // items stay grayed.
 inline constexpr bool kStreamWindowBuilt = false;
