@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,24 @@ std::wstring g_targetProgram;
 
 // ---- Input from the X server ------------------------------------------------------------
 
-// Runs xdotool; Wine gives no handle of a Unix program, so the caller waits
-// for the effect.
+// Runs xdotool and waits until it has ended, so that the events of one call
+// reach the X server before those of the next. Wine gives no handle of a
+// Unix program: a shell around it leaves a file behind when it is done.
 void Xdo(const std::wstring& arguments) {
-    std::wstring command = L"/usr/bin/xdotool " + arguments;
+    // Tests run side by side, each in a Wine of its own where process ids
+    // repeat: the X display tells the runs apart.
+    static int calls = 0;
+    std::wstring display = Env(L"DISPLAY");
+    for (wchar_t& c : display) {
+        if (!iswalnum(c)) c = L'_';
+    }
+    const std::wstring done = L"/tmp/tavolin-xdo-" + display + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(++calls);
+    std::wstring doneHere = L"Z:" + done;
+    for (wchar_t& c : doneHere) {
+        if (c == L'/') c = L'\\';
+    }
+    std::wstring command = L"/bin/sh -c \"/usr/bin/xdotool " + arguments + L"; touch " + done + L"\"";
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -37,6 +52,10 @@ void Xdo(const std::wstring& arguments) {
     }
     if (pi.hProcess) ::CloseHandle(pi.hProcess);
     if (pi.hThread) ::CloseHandle(pi.hThread);
+    if (!WaitUntil([&] { return ::GetFileAttributesW(doneHere.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000)) {
+        Check(false, "xdotool " + Utf8(arguments) + " ends");
+    }
+    ::DeleteFileW(doneHere.c_str());
 }
 
 bool BringToFront(HWND window) {
@@ -102,10 +121,13 @@ struct Target {
         if (pi.hProcess) ::CloseHandle(pi.hProcess);
         if (pi.hThread) ::CloseHandle(pi.hThread);
     }
+    // Returns once the edit holds the text (100 KB take their time on a busy machine).
     void SetText(const std::wstring& text) {
         DWORD_PTR result = 0;
-        ::SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
-                              &result);
+        ::SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 60000, &result);
+        if (!::SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 60000, &result) || result != text.size()) {
+            Check(false, "the target holds its text");
+        }
     }
     void Select(int start, int end) { ::SendMessageW(edit, EM_SETSEL, WPARAM(start), LPARAM(end)); }
     std::pair<int, int> Selection() {
