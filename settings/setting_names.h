@@ -7,7 +7,7 @@ inline constexpr char kSettingShowDriveDialog[] = "selbookdlg_show";  // DWORD 0
 inline constexpr char kSettingNoDriveSearch[] = "no_drive_srch";      // DWORD 0/1
 inline constexpr char kSettingTestMode[] = "test_mode";               // DWORD 0/1: load kSettingTestDrives
 inline constexpr char kSettingTestDrives[] = "test_drives";           // SZ, comma-separated directories
-inline constexpr char kSettingHardDiskOk[] = "hd_ok";                 // DWORD, never written
+inline constexpr char kSettingHardDiskOk[] = "hd_ok";                 // DWORD 0/1: listed directories on any drive
 inline constexpr char kSettingSelectedBooks[] = "書籍";               // SZ, titles each followed by '/'
 inline constexpr char kSettingMultiBook[] = "複数選択";               // DWORD 0/0xFFFFFFFF
 

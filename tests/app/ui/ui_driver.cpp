@@ -1041,6 +1041,68 @@ void DriveDialogAtStart() {
     v.frame = frame;
 }
 
+// A dialog of the viewer other than `besides`, e.g. the file-open dialog
+// the drive dialog opens.
+HWND WaitOtherDialog(DWORD process, HWND besides) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+        for (HWND w : WindowsOf(L"#32770", process)) {
+            if (w != besides && ::IsWindowVisible(w)) found = w;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+// A first start without any settings: the scan finds nothing, the drive
+// dialog opens, 参照 picks a book's CATALOGS (upper case, as on a disc) on
+// the hard disk, and OK loads it.
+void FirstStartAddingABook() {
+    Viewer v;
+    v.Start(false);
+    CheckEq(AnswerBox(), std::wstring(L"EPWINGのCD-ROMを認識できませんでした。ドライブ設定ダイアログを開きます。"),
+            "no book found at first");
+    HWND dialog = WaitDriveDialog();
+    Check(dialog != nullptr, "the drive dialog opens");
+    if (!dialog) return;
+    Check(::IsDlgButtonChecked(dialog, IDC_DRIVE_LOAD_PATHS) == BST_UNCHECKED, "the list is not loaded yet");
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DRIVE_BROWSE, BN_CLICKED),
+                   LPARAM(::GetDlgItem(dialog, IDC_DRIVE_BROWSE)));
+    HWND open = WaitOtherDialog(v.Process(), dialog);
+    Check(open != nullptr, "参照 opens the file dialog");
+    if (!open) return;
+    const std::wstring catalogs = BookDir(L"features") + L"CATALOGS";
+    HWND name = ::GetDlgItem(open, 0x47C);  // cmb13: the file name box
+    if (!name) name = ::GetDlgItem(open, 0x480);  // edt1 of the older dialog
+    Check(name != nullptr, "the file dialog has a file name box");
+    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(catalogs.c_str()));
+    ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+    HWND list = ::GetDlgItem(dialog, IDC_DRIVE_LIST);
+    Check(WaitUntil([&] { return ::SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }), "the picked file is listed");
+    wchar_t line[512] = {};
+    ::SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    Check(Contains(line, L"CATALOGS"), "listed as the disc spells it: " + Utf8(line));
+    Check(::IsDlgButtonChecked(dialog, IDC_DRIVE_LOAD_PATHS) == BST_CHECKED, "picking a book switches the list on");
+    Shot(L"picked");
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    HWND frame = nullptr;
+    Check(WaitUntil([&] {
+        frame = ::FindWindowW(L"ZODIZER_AZIVU", nullptr);
+        return frame && ::IsWindowVisible(frame);
+    }, 10000), "OK loads the book and the first frame opens");
+    if (!frame) {
+        if (FindBox()) std::printf("box: %s\n", Utf8(AnswerBox()).c_str());
+        return;
+    }
+    v.frame = frame;
+    CheckEq(GetString(L"test_drives"), BookDir(L"features"), "the directory is saved without the file name");
+    DWORD any = 0;
+    Check(GetDword(L"hd_ok", &any) && any == 1, "a directory on the hard disk loads from any drive (hd_ok 1)");
+    Search(v.frame, L"ラーメン");
+    Check(WaitEntry(v.frame, L"中華風のめん料理"), "the book's entry is shown");
+    Shot(L"entry");
+}
+
 void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes) {
     ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_BINARY, bytes.data(), DWORD(bytes.size()));
 }
@@ -1148,6 +1210,7 @@ const NamedCase kCases[] = {
     {L"update_books", UpdateBooksWhileRunning},
     {L"selection", SelectWordAndSearch},
     {L"drive_dialog", DriveDialogAtStart},
+    {L"first_start", FirstStartAddingABook},
     {L"odd_settings", OddSettings},
     {L"windows98", Windows98},
     {L"sample_book", SampleBook},
