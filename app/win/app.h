@@ -186,7 +186,7 @@ HWND CreateSearchBox(FrameState* frame);
 HWND SearchEdit(FrameState* frame);
 void FillSearchBoxList(FrameState* frame);
 void InstallKeyFilter(FrameState* frame);
-void RemoveKeyFilter();
+void RemoveKeyFilter(FrameState* frame);  // only when it is this frame's
 void LoadKeywordHistory();
 void SaveKeywordHistory();
 void BuildBooksMenu(FrameState* frame);

@@ -40,7 +40,7 @@ void OnSearchBoxNotify(FrameState* frame, int code) {
         frame->hwndLastFocus = SearchEdit(frame);
         return;
     case CBN_KILLFOCUS:
-        RemoveKeyFilter();
+        RemoveKeyFilter(frame);
         return;
     case CBN_DROPDOWN:
         FillSearchBoxList(frame);

@@ -107,8 +107,11 @@ void OnMouseMove(FrameState* frame, int x, int y) {
 
 void OnButtonUp(FrameState* frame, HWND pane, int x, int y) {
     if (!g_mouse.selecting) return;
+    // Releasing the capture ends the gesture (WM_CAPTURECHANGED): what it
+    // was is taken first.
+    const PaneMouse gesture = g_mouse;
     ::ReleaseCapture();
-    if (g_mouse.draggingSelection) {
+    if (gesture.draggingSelection) {
         // Dropped on this frame's search box: search the selection.
         POINT p = {x, y};
         ::ClientToScreen(pane, &p);

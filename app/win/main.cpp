@@ -81,7 +81,7 @@ void OnFrameDestroyed(FrameState* frame) {
     ForEachFrame([&](HWND w) {
         if (w != frame->hwndFrame) others = true;
     });
-    RemoveKeyFilter();
+    RemoveKeyFilter(frame);
     if (!others) {
         if (frame->model.display) {
             if (!Minimised(frame->hwndFrame) && !Maximised(frame->hwndFrame)) {

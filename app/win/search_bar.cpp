@@ -227,7 +227,10 @@ void InstallKeyFilter(FrameState* frame) {
     }
 }
 
-void RemoveKeyFilter() {
+void RemoveKeyFilter(FrameState* frame) {
+    // Another frame's box may have taken the focus (and the filter) already:
+    // a frame that closes or loses the focus removes only its own.
+    if (!frame || g_filter.frame != frame->hwndFrame) return;
     if (g_filter.hook) ::UnhookWindowsHookEx(g_filter.hook);
     g_filter = KeyFilter{};
 }

@@ -861,6 +861,111 @@ void TypingInTheSearchBox() {
     }), "Tab moves the focus to the entry pane");
 }
 
+// The window with the keyboard focus in the viewer's thread.
+HWND FocusOf(HWND frame) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &info);
+    return info.hwndFocus;
+}
+
+// Makes the frame the foreground window with the focus in its search box
+// (activating a frame puts the focus there).
+bool FocusSearchBox(HWND frame) {
+    ::SetForegroundWindow(frame);
+    if (WaitUntil([&] { return FocusOf(frame) == Edit(frame); }, 1500)) return true;
+    ::ShowWindow(frame, SW_MINIMIZE);
+    ::ShowWindow(frame, SW_RESTORE);
+    ::SetForegroundWindow(frame);
+    return WaitUntil([&] { return FocusOf(frame) == Edit(frame); });
+}
+
+// Key presses as the keyboard makes them; `modifier` 0 for none.
+void PressKey(WORD key, WORD modifier = 0) {
+    std::vector<INPUT> keys;
+    auto add = [&](WORD vk, DWORD flags) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = flags;
+        keys.push_back(in);
+    };
+    if (modifier) add(modifier, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    if (modifier) add(modifier, KEYEVENTF_KEYUP);
+    ::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+// Enter and Tab in a frame's search box after another frame closed, by each
+// road a frame closes: its close box, 他を全て閉じる, a book update.
+void KeysAfterAnotherFrameCloses() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    HWND remaining = v.frame;
+    Search(remaining, L"ラーメン");
+    Check(WaitTitle(remaining, L"ラーメン"), "the first frame shows an entry");
+    // A second frame, opened in new-window mode.
+    auto openAnother = [&]() -> HWND {
+        SetDword(L"ウインドウ生成タイプ", 40057);
+        const size_t before = Frames().size();
+        Search(remaining, L"apple");
+        HWND other = nullptr;
+        WaitUntil([&] {
+            for (HWND f : Frames()) {
+                if (f != remaining && Contains(Text(f), L"apple")) other = f;
+            }
+            return other != nullptr && Frames().size() == before + 1;
+        });
+        SetDword(L"ウインドウ生成タイプ", 0);
+        return other;
+    };
+    auto keysWork = [&](const std::string& road) {
+        Check(FocusSearchBox(remaining), road + ": the search box has the focus");
+        ::SendMessageW(Edit(remaining), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"はし"));
+        PressKey(VK_RETURN);
+        Check(WaitRows(remaining, 3), road + ": Enter in the search box searches");
+        Check(FocusSearchBox(remaining), road + ": the search box has the focus again");
+        PressKey(VK_TAB);
+        Check(WaitUntil([&] { return FocusOf(remaining) == Pane(remaining); }), road + ": Tab moves to the entry");
+        Command(remaining, IDM_BACK);  // the entry again, without its list
+        WaitUntil([&] { return Rows(remaining) == 0; });
+    };
+
+    HWND other = openAnother();
+    Check(other != nullptr, "a second frame");
+    FocusSearchBox(remaining);
+    ::PostMessageW(other, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Check(WaitUntil([&] { return Frames().size() == 1; }), "the close box closes the other frame");
+    keysWork("close box");
+
+    other = openAnother();
+    FocusSearchBox(remaining);
+    Command(remaining, IDM_CLOSE_OTHERS);
+    Check(WaitUntil([&] { return Frames().size() == 1; }), "close others closes the other frame");
+    keysWork("close others");
+
+    other = openAnother();
+    FocusSearchBox(remaining);
+    Command(remaining, IDM_UPDATE_BOOKS);
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+        dialog = ::FindWindowW(L"#32770", L"CD-ROMドライブ設定 - Tavolin -");
+        return dialog && ::IsWindowVisible(dialog);
+    });
+    Check(dialog != nullptr, "the drive dialog opens");
+    if (!dialog) return;
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    HWND question = nullptr;
+    WaitUntil([&] { return (question = FindBox()) != nullptr && ::IsWindowVisible(question); });
+    if (question) ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+    Check(WaitUntil([&] { return Frames().size() == 1 && Text(remaining) == L"Tavolin"; }),
+          "the book update closes the other frame");
+    keysWork("book update");
+}
+
 void FollowReferenceAndBack() {
     UseFeatures();
     SetString(L"書籍", kFeaturesTitle + L"/");
@@ -951,6 +1056,42 @@ void SelectWordAndSearch() {
     Command(v.frame, IDM_SELECT_ALL);
     ::Sleep(200);
     Shot(L"all-selected");
+}
+
+// A selection dragged onto the search box is searched; dropped elsewhere,
+// nothing happens.
+void DropSelectionOnSearchBox() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"ラーメン");
+    Check(WaitEntry(v.frame, L"中華風のめん料理"), "entry shown");
+    ::SetForegroundWindow(v.frame);
+    int lineHeight = 0, charWidth = 0;
+    FontMetrics(&lineHeight, &charWidth);
+    const int x = 2 + 6 * charWidth + charWidth / 4, y = 2 + lineHeight + lineHeight / 2;  // on 料 of 料理
+    HWND pane = Pane(v.frame);
+    ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Check(WaitUntil([&] { return Text(Edit(v.frame)).empty(); }), "the word is selected");
+    // Dropped inside the entry: nothing is searched.
+    ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageW(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + 3 * lineHeight));
+    ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, y + 3 * lineHeight));
+    ::Sleep(500);
+    Check(FindBox() == nullptr && Text(Edit(v.frame)).empty(), "a drop inside the entry searches nothing");
+    // Dropped on the search box's edit field: the word is searched.
+    RECT edit;
+    ::GetWindowRect(Edit(v.frame), &edit);
+    POINT drop = {(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2};
+    ::ScreenToClient(pane, &drop);
+    ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageW(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(drop.x, drop.y));
+    Shot(L"dragging");
+    ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(drop.x, drop.y));
+    CheckEq(AnswerBox(), kFeaturesTitle + L"に、「料理」はありませんでした。", "a drop on the search box searches the word");
+    CheckEq(Text(Edit(v.frame)), std::wstring(L"料理"), "the word went into the search box");
 }
 
 // The bundled sample book (made by the native build): its directory is the
@@ -1069,7 +1210,7 @@ void FirstStartAddingABook() {
     ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DRIVE_BROWSE, BN_CLICKED),
                    LPARAM(::GetDlgItem(dialog, IDC_DRIVE_BROWSE)));
     HWND open = WaitOtherDialog(v.Process(), dialog);
-    Check(open != nullptr, "参照 opens the file dialog");
+    Check(open != nullptr, "the browse button opens the file dialog");
     if (!open) return;
     const std::wstring catalogs = BookDir(L"features") + L"CATALOGS";
     HWND name = ::GetDlgItem(open, 0x47C);  // cmb13: the file name box
@@ -1207,8 +1348,10 @@ const NamedCase kCases[] = {
     {L"menus", MenusAndToolbar},
     {L"typing", TypingInTheSearchBox},
     {L"reference", FollowReferenceAndBack},
+    {L"key_filter", KeysAfterAnotherFrameCloses},
     {L"update_books", UpdateBooksWhileRunning},
     {L"selection", SelectWordAndSearch},
+    {L"drop", DropSelectionOnSearchBox},
     {L"drive_dialog", DriveDialogAtStart},
     {L"first_start", FirstStartAddingABook},
     {L"odd_settings", OddSettings},
