@@ -158,7 +158,18 @@ int ClampedLine(FrameState* f, int x, int y) {
     return std::max(1, std::min(x, f->clientWidth - 1));
 }
 
-void SplitterMouse(FrameState* f, UINT message, int x, int y) {
+// Ends a drag without moving the splitter: the capture went elsewhere (a
+// window switch, a dialog) or a move came without the button, as the
+// picture window's drags end.
+void CancelSplitDrag(FrameState* f) {
+    if (!g_drag.active) return;
+    const int line = g_drag.lastLine;
+    g_drag = SplitDrag{};
+    if (::GetCapture() == f->hwndFrame) ::ReleaseCapture();
+    DrawDragLine(f, line);
+}
+
+void SplitterMouse(FrameState* f, UINT message, WPARAM keys, int x, int y) {
     switch (message) {
     case WM_LBUTTONDOWN:
         if (!OnSplitter(f, x, y)) return;
@@ -173,16 +184,20 @@ void SplitterMouse(FrameState* f, UINT message, int x, int y) {
                                             : ::LoadCursorW(nullptr, IDC_ARROW));
             return;
         }
+        if (!(keys & MK_LBUTTON)) {
+            CancelSplitDrag(f);
+            return;
+        }
         DrawDragLine(f, g_drag.lastLine);
         g_drag.lastLine = ClampedLine(f, x, y);
         DrawDragLine(f, g_drag.lastLine);
         return;
     case WM_LBUTTONUP: {
         if (!g_drag.active) return;
-        ::ReleaseCapture();
-        DrawDragLine(f, g_drag.lastLine);
         int line = g_drag.lastLine;
-        g_drag = SplitDrag{};
+        g_drag = SplitDrag{};  // before the capture goes: its loss is no cancel here
+        ::ReleaseCapture();
+        DrawDragLine(f, line);
         bool valid = f->divideType == 1 ? (line > ContentTop(f) + 3 && line < f->clientHeight - 3)
                                         : (line > 3 && line < f->clientWidth - 3);
         if (valid) {
@@ -672,7 +687,10 @@ LRESULT CALLBACK FrameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-        SplitterMouse(frame, message, short(LOWORD(lParam)), short(HIWORD(lParam)));
+        SplitterMouse(frame, message, wParam, short(LOWORD(lParam)), short(HIWORD(lParam)));
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd) CancelSplitDrag(frame);
         return 0;
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(lParam) == HTCLIENT) return TRUE;  // WM_MOUSEMOVE sets it

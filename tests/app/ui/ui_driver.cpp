@@ -325,6 +325,64 @@ void ManyHits() {
     Check(GetDword(L"divide_type", &divide) && divide == 1, "divide_type saved");
 }
 
+COLORREF ScreenPixel(int x, int y) {
+    HDC dc = ::GetDC(nullptr);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(nullptr, dc);
+    return c;
+}
+
+// A splitter drag whose capture is lost (a window switch) or that sees a
+// move without the button ends there: the line goes, the split stays.
+void SplitterDragEnds() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3) && WaitEntry(v.frame, L"はし"), "list and entry");
+    ::Sleep(300);
+    HWND list = List(v.frame);
+    RECT listRect, paneRect;
+    ::GetWindowRect(list, &listRect);
+    ::GetWindowRect(Pane(v.frame), &paneRect);
+    const LONG widthBefore = listRect.right - listRect.left;
+    POINT gap = {(listRect.right + paneRect.left) / 2, (paneRect.top + paneRect.bottom) / 2};
+    // The line is drawn 60 pixels into the entry's white background.
+    const POINT line = {gap.x + 60, paneRect.bottom - 5};
+    ::ScreenToClient(v.frame, &gap);
+    auto lineDrawn = [&] { return ScreenPixel(line.x, line.y) != RGB(255, 255, 255); };
+    auto listWidth = [&] {
+        RECT r;
+        ::GetWindowRect(List(v.frame), &r);
+        return r.right - r.left;
+    };
+    Check(!lineDrawn(), "no line before the drag");
+    struct Ending {
+        const char* what;
+        std::function<void()> end;
+    } endings[] = {
+        {"a lost capture", [&] { ::PostMessageW(v.frame, WM_CANCELMODE, 0, 0); }},
+        {"a move without the button", [&] { ::PostMessageW(v.frame, WM_MOUSEMOVE, 0, MAKELPARAM(gap.x + 70, gap.y)); }},
+    };
+    for (const Ending& e : endings) {
+        ::PostMessageW(v.frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap.x, gap.y));
+        ::PostMessageW(v.frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gap.x + 60, gap.y));
+        Check(WaitUntil(lineDrawn), std::string("the drag draws its line before ") + e.what);
+        e.end();
+        Check(WaitUntil([&] { return !lineDrawn(); }), std::string("the line goes after ") + e.what);
+        ::PostMessageW(v.frame, WM_LBUTTONUP, 0, MAKELPARAM(gap.x + 60, gap.y));
+        ::Sleep(300);
+        CheckEq(listWidth(), widthBefore, std::string("a later button-up moves nothing after ") + e.what);
+    }
+    Shot(L"after");
+    // A drag that ends with its button-up still moves the splitter.
+    ::PostMessageW(v.frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap.x, gap.y));
+    ::PostMessageW(v.frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gap.x + 60, gap.y));
+    ::PostMessageW(v.frame, WM_LBUTTONUP, 0, MAKELPARAM(gap.x + 60, gap.y));
+    Check(WaitUntil([&] { return listWidth() >= widthBefore + 50; }), "a whole drag widens the list");
+}
+
 void MultipleBooks() {
     UseFeatures();
     SetDword(L"複数選択", 0xFFFFFFFF);
@@ -1334,6 +1392,7 @@ const NamedCase kCases[] = {
     {L"single_instance", SingleInstance},
     {L"one_hit", OneHit},
     {L"many_hits", ManyHits},
+    {L"splitter", SplitterDragEnds},
     {L"multiple_books", MultipleBooks},
     {L"methods", Methods},
     {L"new_window", NewWindowMode},
