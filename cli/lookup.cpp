@@ -106,7 +106,7 @@ void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, c
     int number = SubbookNumber(*c.books, hit.subbook);
     std::string entry;
     if (o.entries) {
-        DecodedTextPtr text(ReadEntryText(&hit));
+        DecodedTextPtr text(ReadEntryText(&hit, c.textFault));
         entry = text ? RenderText(*text, c.render) : std::string();
     }
     if (o.json) {
@@ -183,7 +183,8 @@ size_t LookUpWord(const LookupContext& c, const std::string& word, BookFault* fa
     for (size_t start = 0; start < n;) {
         size_t end = start + 1;
         while (end < n && end - start < kHeadingsPerRead && (*hits)[end].subbook == (*hits)[start].subbook) ++end;
-        DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start));
+        // Unreadable headings fall back to the index's; the fault is kept.
+        DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start), c.textFault);
         for (size_t i = start; i < end; ++i) {
             const DecodedText* decoded = headings ? &headings[i - start] : nullptr;
             PrintHit(c, word, (*hits)[i], decoded);
@@ -202,7 +203,7 @@ bool PrintTextAt(const LookupContext& c, Subbook* subbook, uint32_t textPosition
     hit.textPosition = textPosition;
     hit.count = 1;
     hit.flags = kHitLast;
-    DecodedTextPtr text(ReadEntryText(&hit));
+    DecodedTextPtr text(ReadEntryText(&hit, c.textFault));
     if (!text) return false;
     std::string rendered = RenderText(*text, c.render);
     int number = SubbookNumber(*c.books, subbook);

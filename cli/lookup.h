@@ -6,12 +6,16 @@
 #include "cli/books.h"
 #include "cli/options.h"
 #include "cli/render.h"
+#include "platform/fault.h"
 
 struct LookupContext {
     const CliOptions* options = nullptr;
     const CliBooks* books = nullptr;
     RenderOptions render;
     std::FILE* out = stdout;
+    // Keeps the first text of a book that could not be read (a damaged
+    // book: the tool says so and exits 2); null to ignore such faults.
+    BookFault* textFault = nullptr;
 };
 
 // Searches one word (UTF-8) in the chosen subbooks and prints the hits;
@@ -21,7 +25,7 @@ struct LookupContext {
 size_t LookUpWord(const LookupContext& context, const std::string& word, BookFault* fault = nullptr);
 
 // Prints the text at a position of a subbook (--follow, --menu, --copyright);
-// false when it cannot be read.
+// false when it cannot be read (the fault kept in context.textFault).
 bool PrintTextAt(const LookupContext& context, Subbook* subbook, uint32_t textPosition, const char* what);
 
 // The subbook's number in the list (from 1).

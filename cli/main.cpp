@@ -163,9 +163,11 @@ int Run(int argc, char** argv) {
     if (books.all.empty()) return kExitError;
     if (!ChooseSubbooks(options.subbooks, &books, &error)) return Fail(error);
 
+    BookFault textFault;
     LookupContext context;
     context.options = &options;
     context.books = &books;
+    context.textFault = &textFault;
     context.render.markup = options.markup;
     context.render.gaijiMap = options.gaijiMap.empty() ? nullptr : &gaijiMap;
 
@@ -194,8 +196,10 @@ int Run(int argc, char** argv) {
     if (!options.follow.empty()) {
         uint32_t position = 0;
         if (!ParsePosition(options.follow, &position)) return Fail("--follow takes BLOCK:OFFSET, e.g. 12:340");
-        if (!PrintTextAt(context, books.chosen.front(), position, "text"))
-            return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()));
+        if (!PrintTextAt(context, books.chosen.front(), position, "text")) {
+            std::string why = textFault ? ": " + ShownFault(textFault) : std::string();
+            return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()) + why);
+        }
         found = true;
     }
     for (const std::string& word : options.words) found = lookUp(word) > 0 || found;
@@ -222,6 +226,13 @@ int Run(int argc, char** argv) {
         }
     }
     std::fflush(stdout);
+    // A text of the book that could not be read (a heading, an entry, a
+    // menu) makes the run a book error, whatever else was printed.
+    if (textFault) {
+        const std::string shown = ShownFault(textFault);
+        if (books.toldFaults.insert(shown).second) std::fprintf(stderr, "%s: %s\n", kProgram, shown.c_str());
+        return kExitError;
+    }
     if (bookError) return kExitError;
     return found ? kExitFound : kExitNotFound;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "platform/fault.h"
 #include "search/search.h"
 
 // ---- Item codes produced by the reader (single-byte codes, second byte 0) ----
@@ -189,14 +190,18 @@ struct DecodedText {
 
 // Reads the entry body at hit->textPosition of hit->subbook (up to 64
 // buffers, link records built). Null when the file cannot be opened, the
-// text runs into the end of the file inside a block, or memory runs out.
-DecodedText* ReadEntryText(SearchHit* hit);
+// text runs into the end of the file inside a block, or memory runs out;
+// then *fault (when given) names it: kCannotOpen, kTruncated (the text, or
+// the pages the index table gives, run past the end of the file),
+// kOutOfRange (a position beyond the file and the book's pages), kNoMemory.
+DecodedText* ReadEntryText(SearchHit* hit, BookFault* fault = nullptr);
 
 // Reads the headings of n hits of one subbook (hits[0].subbook's file) at
 // their headingPosition (or textPosition when that is 0): at most 24 items,
 // up to the first newline, no link records. Returns an array of n records
-// or null when any heading runs into the end of the file.
-DecodedText* ReadHeadings(SearchHit* hits, int n);
+// or null when any heading runs into the end of the file (faults as for
+// ReadEntryText, for the first heading that failed).
+DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault = nullptr);
 
 // Releases one record (its link records and, with the last live record of
 // its array, the array). Null does nothing; a record released before is a
@@ -228,12 +233,15 @@ constexpr int kMaxNestingDepth = 64;
 
 // Reads the text file backwards from hit->textPosition and returns the
 // position of the previous text, or -1 (no text area, read error, the start
-// of the text area reached inside a block, nothing found).
-int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width, int stopAtHeading);
+// of the text area reached inside a block, nothing found). A read error or
+// an invalid file is named in *fault (kTruncated, kOutOfRange as for
+// ReadEntryText; kCannotOpen; kNoMemory); finding nothing is no fault.
+int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width, int stopAtHeading,
+                 BookFault* fault = nullptr);
 
 // Opens the subbook's text file, runs ScanBack(file, hit, 30000, 30000, 1)
 // and closes it; on -1 reports kStrPreviousPageFailed to owner.
-int64_t FindPreviousText(const SearchHit* hit, void* owner);
+int64_t FindPreviousText(const SearchHit* hit, void* owner, BookFault* fault = nullptr);
 
 // ---- Gaiji ---------------------------------------------------------------------
 

@@ -104,6 +104,12 @@ st=$?
 "$cli" -d "$work/cut2" --follow 200:0 > /dev/null 2>&1
 st=$?
 [ $st = 2 ] && { echo "ok   following a position past the end fails cleanly"; pass=$((pass+1)); } || { echo "FAIL follow past the end: status $st"; fail=$((fail+1)); }
+check "a text cut off by the end of HONMON: the fault named, status 2" 2 \
+  'no text at 4:424 in [^\n]*: truncated file \(block 4\) in [^\n]*cut2/FEATURES/DATA/HONMON' "$cli" -d "$work/cut2" --follow 4:424
+check "a position beyond the book: out of range, status 2" 2 'position outside its area \(block 200\)' \
+  "$cli" -d "$work/cut2" --follow 200:0
+check "a menu beyond the end of HONMON: the fault named, status 2" 2 '(^|\n)tavolin-cli: truncated file \(block 5\) in [^\n]*cut2/FEATURES/DATA/HONMON\n$' \
+  "$cli" -d "$work/cut2" -b 1 --menu
 damaged table
 head -c 10 "$F/$H" > "$work/table/$H"
 check "the only subbook's index table unreadable: status 2 naming the file" 2 \
