@@ -197,6 +197,9 @@ LRESULT OnResultListKey(FrameState* frame, WPARAM wParam) {
     } else if (!ctrl && key == VK_RETURN) {
         ::PostMessageW(frame->hwndFrame, WM_COMMAND, MAKEWPARAM(IDC_RESULT_LIST, LBN_DBLCLK),
                        reinterpret_cast<LPARAM>(list));
+    } else if (ctrl && (key == 'C' || key == 'A')) {
+        // The edit menu's shortcuts act on the entry, as in the pane.
+        ::PostMessageW(frame->hwndFrame, WM_COMMAND, key == 'C' ? IDM_COPY : IDM_SELECT_ALL, 0);
     } else if (key == VK_SPACE) {
         const int count = int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
         int index = int(::SendMessageW(list, LB_GETCURSEL, 0, 0));

@@ -54,6 +54,15 @@ bool FindBooks() {
 }
 
 bool Minimised(HWND hwnd) { return ::IsIconic(hwnd) != 0; }
+
+// The frame a window is part of (itself or a child of it), or null: the
+// windows a frame owns (dialogs, the history window) are not part of it.
+HWND FrameHolding(HWND hwnd) {
+    HWND root = hwnd ? ::GetAncestor(hwnd, GA_ROOT) : nullptr;
+    wchar_t name[32] = {};
+    if (!root || !::GetClassNameW(root, name, 32) || lstrcmpW(name, kFrameClass) != 0) return nullptr;
+    return root;
+}
 bool Maximised(HWND hwnd) { return ::IsZoomed(hwnd) != 0; }
 
 void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
@@ -154,8 +163,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!first) return 0;
     RefreshMenus(FrameOf(first));
 
+    // The shortcuts the frame menu shows, wherever the focus is in a frame.
+    HACCEL frameKeys = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_FRAME_KEYS));
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (frameKeys && message.message == WM_KEYDOWN) {
+            HWND frame = FrameHolding(message.hwnd);
+            if (frame && ::TranslateAcceleratorW(frame, frameKeys, &message)) continue;
+        }
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

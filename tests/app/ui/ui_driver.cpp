@@ -1024,6 +1024,72 @@ void KeysAfterAnotherFrameCloses() {
     keysWork("book update");
 }
 
+// Share of the pixels of a window's client rectangle (left, top, width,
+// height) that are black.
+double BlackShare(HWND w, int left, int top, int width, int height) {
+    POINT origin = {0, 0};
+    ::ClientToScreen(w, &origin);
+    HDC dc = ::GetDC(nullptr);
+    int black = 0, all = 0;
+    for (int y = top; y < top + height; y += 2) {
+        for (int x = left; x < left + width; x += 2) {
+            black += ::GetPixel(dc, origin.x + x, origin.y + y) == RGB(0, 0, 0) ? 1 : 0;
+            ++all;
+        }
+    }
+    ::ReleaseDC(nullptr, dc);
+    return all ? double(black) / all : 0;
+}
+
+// Every shortcut the frame menu shows works: Ctrl+B (back) wherever the
+// focus is in the frame, Ctrl+A and Ctrl+C from the list as from the entry.
+void MenuShortcuts() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Check(Contains(MenuItem(v.frame, IDM_BACK).text, L"Ctrl+B"), "the back item shows Ctrl+B");
+    Search(v.frame, L"ラーメン");
+    Check(WaitTitle(v.frame, L"ラーメン"), "first entry");
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3) && WaitTitle(v.frame, L"はし【橋】"), "then a list and its first entry");
+    HWND frame = v.frame;
+    struct Place {
+        const char* name;
+        int tabs;  // from the search box: 1 the entry, 2 the list
+    } places[] = {{"the search box", 0}, {"the entry", 1}, {"the list", 2}};
+    for (const Place& place : places) {
+        Check(FocusSearchBox(frame), std::string("focus for ") + place.name);
+        for (int i = 0; i < place.tabs; ++i) {
+            HWND before = FocusOf(frame);
+            PressKey(VK_TAB);
+            WaitUntil([&] { return FocusOf(frame) != before; });
+        }
+        HWND expected = place.tabs == 0 ? Edit(frame) : place.tabs == 1 ? Pane(frame) : List(frame);
+        Check(FocusOf(frame) == expected, std::string("the focus is in ") + place.name);
+        PressKey('B', VK_CONTROL);
+        Check(WaitTitle(frame, L"ラーメン"), std::string("Ctrl+B in ") + place.name + " goes back");
+        Command(frame, IDM_FORWARD);
+        Check(WaitTitle(frame, L"はし【橋】") && WaitRows(frame, 3), "forward again");
+    }
+    // Ctrl+A from the list selects the whole entry, as from the entry.
+    HWND pane = Pane(frame);
+    RECT client;
+    ::GetClientRect(pane, &client);
+    int lineHeight = 0, charWidth = 0;
+    FontMetrics(&lineHeight, &charWidth);
+    auto selected = [&] { return BlackShare(pane, 2, 2, 2 * charWidth, lineHeight) > 0.5; };
+    Check(!selected(), "nothing selected at first");
+    FocusSearchBox(frame);
+    PressKey(VK_TAB);
+    WaitUntil([&] { return FocusOf(frame) == Pane(frame); });
+    PressKey(VK_TAB);
+    Check(WaitUntil([&] { return FocusOf(frame) == List(frame); }), "the list has the focus");
+    PressKey('A', VK_CONTROL);
+    Check(WaitUntil(selected), "Ctrl+A in the list selects the entry");
+    Shot(L"all-selected");
+}
+
 void FollowReferenceAndBack() {
     UseFeatures();
     SetString(L"書籍", kFeaturesTitle + L"/");
@@ -1407,6 +1473,7 @@ const NamedCase kCases[] = {
     {L"menus", MenusAndToolbar},
     {L"typing", TypingInTheSearchBox},
     {L"reference", FollowReferenceAndBack},
+    {L"shortcuts", MenuShortcuts},
     {L"key_filter", KeysAfterAnotherFrameCloses},
     {L"update_books", UpdateBooksWhileRunning},
     {L"selection", SelectWordAndSearch},
