@@ -9,6 +9,7 @@
 #define IDR_MAIN_MENU 102     // frame menu: six pop-ups
 #define IDR_PICTURE_MENU 123  // picture window menu
 #define IDR_FRAME_KEYS 140    // frame shortcuts the menu shows (accelerators)
+#define IDR_PICTURE_KEYS 141  // picture window shortcuts its menu shows
 
 // Pop-up positions in the frame menu.
 #define MENU_POS_WINDOW 0

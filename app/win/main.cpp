@@ -55,14 +55,31 @@ bool FindBooks() {
 
 bool Minimised(HWND hwnd) { return ::IsIconic(hwnd) != 0; }
 
-// The frame a window is part of (itself or a child of it), or null: the
-// windows a frame owns (dialogs, the history window) are not part of it.
-HWND FrameHolding(HWND hwnd) {
+// The top-level window of a class that a window is part of (itself or a
+// child of it), or null: the windows a frame owns (dialogs, the history
+// window) are not part of it.
+HWND TopLevelOfClass(HWND hwnd, const wchar_t* className) {
     HWND root = hwnd ? ::GetAncestor(hwnd, GA_ROOT) : nullptr;
     wchar_t name[32] = {};
-    if (!root || !::GetClassNameW(root, name, 32) || lstrcmpW(name, kFrameClass) != 0) return nullptr;
+    if (!root || !::GetClassNameW(root, name, 32) || lstrcmpW(name, className) != 0) return nullptr;
     return root;
 }
+
+// The shortcuts the menus of frames and picture windows show.
+struct Shortcuts {
+    HACCEL frame = nullptr;
+    HACCEL picture = nullptr;
+    bool Translate(MSG& message) const {
+        if (message.message != WM_KEYDOWN) return false;
+        if (HWND w = TopLevelOfClass(message.hwnd, kFrameClass)) {
+            return frame && ::TranslateAcceleratorW(w, frame, &message);
+        }
+        if (HWND w = TopLevelOfClass(message.hwnd, kPictureWindowClass)) {
+            return picture && ::TranslateAcceleratorW(w, picture, &message);
+        }
+        return false;
+    }
+};
 bool Maximised(HWND hwnd) { return ::IsZoomed(hwnd) != 0; }
 
 void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
@@ -163,14 +180,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (!first) return 0;
     RefreshMenus(FrameOf(first));
 
-    // The shortcuts the frame menu shows, wherever the focus is in a frame.
-    HACCEL frameKeys = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_FRAME_KEYS));
+    // The shortcuts the menus show, wherever the focus is in the window.
+    const Shortcuts shortcuts = {::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_FRAME_KEYS)),
+                                 ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_PICTURE_KEYS))};
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (frameKeys && message.message == WM_KEYDOWN) {
-            HWND frame = FrameHolding(message.hwnd);
-            if (frame && ::TranslateAcceleratorW(frame, frameKeys, &message)) continue;
-        }
+        if (shortcuts.Translate(message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

@@ -37,7 +37,7 @@ target_link_libraries(tavolin_media_driver PRIVATE
 target_link_options(tavolin_media_driver PRIVATE -municode)
 add_dependencies(tavolin_media_driver tavolin)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/ui-sound)
-foreach(case features_pictures features_sounds sample odd long_sound)
+foreach(case features_pictures picture_keys features_sounds sample odd long_sound)
   tavolin_ui_test(app.ui.media.${case}
     COMMAND tavolin_media_driver $<TARGET_FILE:tavolin> ${case}
             ${TAVOLIN_SAMPLE_BOOK_DIR} ${PROJECT_SOURCE_DIR}/sample/sample-dict.txt

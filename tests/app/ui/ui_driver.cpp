@@ -938,23 +938,6 @@ bool FocusSearchBox(HWND frame) {
     return WaitUntil([&] { return FocusOf(frame) == Edit(frame); });
 }
 
-// Key presses as the keyboard makes them; `modifier` 0 for none.
-void PressKey(WORD key, WORD modifier = 0) {
-    std::vector<INPUT> keys;
-    auto add = [&](WORD vk, DWORD flags) {
-        INPUT in = {};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = vk;
-        in.ki.dwFlags = flags;
-        keys.push_back(in);
-    };
-    if (modifier) add(modifier, 0);
-    add(key, 0);
-    add(key, KEYEVENTF_KEYUP);
-    if (modifier) add(modifier, KEYEVENTF_KEYUP);
-    ::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
-}
-
 // Enter and Tab in a frame's search box after another frame closed, by each
 // road a frame closes: its close box, 他を全て閉じる, a book update.
 void KeysAfterAnotherFrameCloses() {

@@ -100,6 +100,22 @@ std::wstring Entry(HWND frame) {
 
 void Command(HWND window, UINT id) { ::PostMessageW(window, WM_COMMAND, id, 0); }
 
+void PressKey(WORD key, WORD modifier) {
+    std::vector<INPUT> keys;
+    auto add = [&](WORD vk, DWORD flags) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = flags;
+        keys.push_back(in);
+    };
+    if (modifier) add(modifier, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    if (modifier) add(modifier, KEYEVENTF_KEYUP);
+    ::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
+}
+
 void Search(HWND frame, const std::wstring& word) {
     ::SendMessageW(Edit(frame), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(word.c_str()));
     Command(frame, IDM_SEARCH);

@@ -41,6 +41,9 @@ HWND Pane(HWND frame);
 HWND Edit(HWND frame);
 std::wstring Entry(HWND frame);
 void Command(HWND window, UINT id);
+// A key press as the keyboard makes it (to the focused window), with a
+// modifier key held (0 for none).
+void PressKey(WORD key, WORD modifier = 0);
 // Types the word into the search box and runs the search command.
 void Search(HWND frame, const std::wstring& word);
 bool WaitEntry(HWND frame, const std::wstring& part);
