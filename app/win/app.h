@@ -84,6 +84,7 @@ struct FrameState {
     DWORD activatedAt = 0;
     uint32_t flags = 0;
     bool updatingDisplay = false;  // inside UpdateDisplay (scroll bar changes resize the pane)
+    int flashTicks = 0;            // ticks of the caption flash (history shows this frame's entry)
     CommandAvailability commands;  // what the menu, system menu and toolbar show now
 };
 

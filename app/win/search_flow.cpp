@@ -3,7 +3,6 @@
 // previous and next page, and the arrangement of the frames.
 #include <windows.h>
 
-#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -27,14 +26,19 @@ constexpr UINT_PTR kFlashTimer = 1;
 // caller does not enable them a second time.
 bool g_enabledBySearch = false;
 
-std::map<HWND, int> g_flashTicks;  // frame -> ticks of its caption flash
-
+// The caption flash of a frame that already shows a history entry; its
+// count lives in the frame's record and goes with the frame (and its timer).
 void CALLBACK FlashTick(HWND hwnd, UINT, UINT_PTR, DWORD) {
-    int tick = ++g_flashTicks[hwnd];
+    FrameState* frame = FrameOf(hwnd);
+    if (!frame) {
+        ::KillTimer(hwnd, kFlashTimer);
+        return;
+    }
+    const int tick = ++frame->flashTicks;
     ::FlashWindow(hwnd, (tick % 2) == 1 ? TRUE : FALSE);
     if (tick >= 4) {
         ::KillTimer(hwnd, kFlashTimer);
-        g_flashTicks.erase(hwnd);
+        frame->flashTicks = 0;
         ::SetFocus(hwnd);
     }
 }
@@ -275,7 +279,7 @@ void ShowHistoryNode(HistoryNode* node, HWND after, HitList* results) {
     if (showing && showing->hwndFrame == shownIn && ShowsDrawnTextOf(showing, node->hit)) {
         ::ShowWindow(shownIn, SW_SHOWNORMAL);
         ::SetWindowPos(shownIn, after ? after : HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-        g_flashTicks[shownIn] = 0;
+        showing->flashTicks = 0;
         ::SetTimer(shownIn, kFlashTimer, 200, FlashTick);
         return;
     }
@@ -329,9 +333,7 @@ void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
     }
     // The parent is the entry that holds the reference; going back returns
     // to the line where it was clicked.
-    SearchHit* from = text && text->source ? text->source : ShownHit(frame);
-    auto* parent = from ? static_cast<HistoryNode*>(from->history) : nullptr;
-    if (!parent && from) parent = AddHistoryNode(frame->hwndFrame, nullptr, nullptr, from);
+    HistoryNode* parent = HistoryNodeOfText(frame->hwndFrame, text && text->source ? text : frame->model.display);
     if (parent) {
         int above = 0;
         for (DecodedText* t = frame->model.display; t && t != text; t = t->next) above += t->height;

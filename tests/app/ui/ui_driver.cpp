@@ -547,6 +547,38 @@ void BackForward() {
     Check(Grayed(v.frame, IDM_BACK) && !Grayed(v.frame, IDM_FORWARD), "it is the first node again");
 }
 
+// Back to an entry another frame shows flashes that frame; closed while it
+// flashes, it leaves the viewer working.
+void FlashingFrameCloses() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    SetDword(L"ウインドウ生成タイプ", 40057);
+    Viewer v;
+    if (!v.Start()) return;
+    HWND first = v.frame;
+    Search(first, L"ラーメン");
+    Check(WaitTitle(first, L"ラーメン"), "the first frame shows an entry");
+    Search(first, L"apple");
+    HWND second = nullptr;
+    Check(WaitUntil([&] {
+        for (HWND f : Frames()) {
+            if (f != first && Contains(Text(f), L"apple")) second = f;
+        }
+        return second != nullptr;
+    }), "a second frame shows the next entry");
+    if (!second) return;
+    ::RedrawWindow(first, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Command(second, IDM_BACK);  // shown in the first frame already: it flashes
+    ::Sleep(250);
+    ::PostMessageW(first, WM_CLOSE, 0, 0);
+    Check(WaitUntil([&] { return Frames().size() == 1; }), "the flashing frame closes");
+    ::Sleep(1200);  // past the end of the flash
+    Check(v.Running(), "the viewer runs on");
+    SetDword(L"ウインドウ生成タイプ", 0);
+    Search(second, L"はし");
+    Check(WaitRows(second, 3), "and the other frame searches");
+}
+
 void Pages() {
     UseFeatures();
     SetString(L"書籍", kFeaturesTitle + L"/");
@@ -1446,6 +1478,7 @@ const NamedCase kCases[] = {
     {L"methods", Methods},
     {L"new_window", NewWindowMode},
     {L"back_forward", BackForward},
+    {L"flash_close", FlashingFrameCloses},
     {L"pages", Pages},
     {L"page_without_text", PagesWithoutTheTextFile},
     {L"serial_view", SerialView},
