@@ -121,6 +121,9 @@ void LayoutFrame(FrameState* frame);
 // Erases and redraws the focus outline around the frame's list or pane.
 void InvalidateFocusOutline(FrameState* frame, HWND child);
 void SaveWindowRect(HWND hwnd, const char* name);
+// At the end of the run: the frame's place (unless minimised or maximised)
+// under "表示ウィンドウ", with the remembered size when the frame is empty.
+void SaveLastFramePlace(FrameState* frame);
 void SetListTitle(FrameState* frame, HitList* hits);
 void SetEntryTitle(FrameState* frame, DecodedText* display);
 void ReleaseShownEntry(FrameState* frame);  // unlink from history, release, destroy the pane

@@ -587,15 +587,37 @@ void ToggleResultList(FrameState* frame) {
     LayoutFrame(frame);
 }
 
-void SaveWindowRect(HWND hwnd, const char* name) {
-    RECT r;
-    if (!::GetWindowRect(hwnd, &r)) return;
+namespace {
+
+void WriteRect(const char* name, const RECT& r) {
     uint8_t value[16];
     EncodeU32(uint32_t(r.top), value);
     EncodeU32(uint32_t(r.bottom), value + 4);
     EncodeU32(uint32_t(r.left), value + 8);
     EncodeU32(uint32_t(r.right), value + 12);
     RegWriteBinary(name, value, sizeof value);
+}
+
+}  // namespace
+
+void SaveLastFramePlace(FrameState* frame) {
+    HWND hwnd = frame->hwndFrame;
+    if (::IsIconic(hwnd) || ::IsZoomed(hwnd)) return;
+    RECT r;
+    if (!::GetWindowRect(hwnd, &r)) return;
+    // An empty frame shows only its search bar: its place is kept with the
+    // size the next entry will have.
+    if (!frame->results && !frame->model.display) {
+        r.right = r.left + Remembered().width;
+        r.bottom = r.top + Remembered().height;
+    }
+    WriteRect(kSettingFrameRect, r);
+}
+
+void SaveWindowRect(HWND hwnd, const char* name) {
+    RECT r;
+    if (!::GetWindowRect(hwnd, &r)) return;
+    WriteRect(name, r);
 }
 
 // ---- Titles ----------------------------------------------------------------------------------

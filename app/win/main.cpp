@@ -53,8 +53,6 @@ bool FindBooks() {
     return false;
 }
 
-bool Minimised(HWND hwnd) { return ::IsIconic(hwnd) != 0; }
-
 // The top-level window of a class that a window is part of (itself or a
 // child of it), or null: the windows a frame owns (dialogs, the history
 // window) are not part of it.
@@ -80,7 +78,6 @@ struct Shortcuts {
         return false;
     }
 };
-bool Maximised(HWND hwnd) { return ::IsZoomed(hwnd) != 0; }
 
 void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
     for (HWND w = ::FindWindowExW(nullptr, nullptr, className, nullptr); w;) {
@@ -94,10 +91,8 @@ void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
 
 void ExitProgram(FrameState* frame) {
     SaveKeywordHistory();
-    if (frame && frame->results && frame->model.display && !Minimised(frame->hwndFrame) &&
-        !Maximised(frame->hwndFrame)) {
-        SaveWindowRect(frame->hwndFrame, kSettingFrameRect);
-    }
+    // Whatever it shows, the frame opens here next time.
+    if (frame) SaveLastFramePlace(frame);
     ::PostQuitMessage(0);
 }
 
@@ -109,12 +104,8 @@ void OnFrameDestroyed(FrameState* frame) {
     });
     RemoveKeyFilter(frame);
     if (!others) {
-        if (frame->model.display) {
-            if (!Minimised(frame->hwndFrame) && !Maximised(frame->hwndFrame)) {
-                SaveWindowRect(frame->hwndFrame, kSettingFrameRect);
-            }
-            ReleaseShownEntry(frame);
-        }
+        SaveLastFramePlace(frame);
+        ReleaseShownEntry(frame);
         ForgetHistoryWindow(frame->hwndFrame);
         SaveKeywordHistory();
         ::PostQuitMessage(0);

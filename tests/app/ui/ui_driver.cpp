@@ -839,6 +839,54 @@ void RegistryAtExit() {
     Check(r.left == 33 && r.top == 44 && r.right - r.left == 620, "the first frame opens at the saved place");
 }
 
+// The last frame opens where it was closed next time, closed empty or with
+// one entry, by its close box or by 終了.
+void LastFrameComesBack() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    struct Run {
+        const char* how;
+        bool entry;     // shows an entry when it is closed
+        bool closeBox;  // closed by its close box, else by 終了
+        int x, y;
+    } runs[] = {
+        {"empty, close box", false, true, 50, 60},
+        {"one entry, exit", true, false, 120, 80},
+        {"empty, exit", false, false, 70, 30},
+        {"one entry, close box", true, true, 30, 90},
+    };
+    POINT expected = {0, 0};
+    for (const Run& run : runs) {
+        Viewer v;
+        if (!v.Start()) return;
+        RECT r;
+        ::GetWindowRect(v.frame, &r);
+        Check(r.left == expected.x && r.top == expected.y && r.right - r.left == 400,
+              std::string("before \"") + run.how + "\": the frame opens at the last place (" + std::to_string(r.left) +
+                  ", " + std::to_string(r.top) + ")");
+        if (run.entry) {
+            Search(v.frame, L"ラーメン");
+            Check(WaitEntry(v.frame, L"中華風のめん料理"), "an entry");
+            ::GetWindowRect(v.frame, &r);
+            CheckEq(int(r.bottom - r.top), 460, "the entry has the remembered height");
+        }
+        ::SetWindowPos(v.frame, nullptr, run.x, run.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::Sleep(200);
+        if (run.closeBox) {
+            ::PostMessageW(v.frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else {
+            Command(v.frame, IDM_EXIT);
+        }
+        CheckEq(int(v.WaitExit()), 0, std::string(run.how) + ": the viewer ends");
+        expected = {run.x, run.y};
+    }
+    Viewer v;
+    if (!v.Start()) return;
+    RECT r;
+    ::GetWindowRect(v.frame, &r);
+    Check(r.left == expected.x && r.top == expected.y, "the last place of the last run");
+}
+
 void MenusAndToolbar() {
     UseFeatures();
     SetString(L"書籍", kFeaturesTitle + L"/");
@@ -1486,6 +1534,7 @@ const NamedCase kCases[] = {
     {L"search_limit", SearchLimit},
     {L"keyword_history", KeywordHistoryAcrossRestart},
     {L"registry_at_exit", RegistryAtExit},
+    {L"last_place", LastFrameComesBack},
     {L"menus", MenusAndToolbar},
     {L"typing", TypingInTheSearchBox},
     {L"reference", FollowReferenceAndBack},
