@@ -133,8 +133,87 @@ void SetDisplayText(DisplayModel& model, DecodedText* text) {
     for (DecodedText* t = text; t; t = t->next) ++model.textCount;
 }
 
+namespace {
+
+// An escape code kept as an item (the raw words of a media mark).
+bool IsRawEscape(const DisplayItem& item) { return !item.IsGaiji() && textcodes::IsEscapeWord(item.Code()); }
+
+// Whether a raw narrow start at `begin` has its raw end within its mark.
+bool RawNarrowEndFollows(const std::vector<DisplayItem>& items, size_t begin) {
+    const LinkRecord* link = items[begin].link;
+    for (size_t i = begin + 1; i < items.size() && items[i].link == link && !items[i].IsNewline(); ++i) {
+        if (!IsRawEscape(items[i])) continue;
+        const uint16_t code = items[i].Code();
+        if (code == textcodes::kEndNarrow) return true;
+        if (code == textcodes::kBeginNarrow) return false;
+    }
+    return false;
+}
+
+DisplayItem PlaceholderFor(const DisplayItem& dropped) {
+    DisplayItem item = dropped;
+    item.attributes.charFormat &= ~kFormatSizeMask;
+    item.code[0] = dropped.link->linkKind == kLinkSound ? kItemSoundPlaceholder : kItemPicturePlaceholder;
+    item.code[1] = 0;
+    return item;
+}
+
+}  // namespace
+
+void FormatMediaCaptions(DecodedText* text) {
+    if (!text) return;
+    std::vector<DisplayItem>& items = text->items;
+    size_t kept = 0;
+    bool narrow = false, closed = false;
+    const LinkRecord* narrowLink = nullptr;
+    const LinkRecord* lastKeptLink = nullptr;
+    // A mark whose items were all dropped so far: its placeholder, written
+    // when the mark ends without a kept item. Each stands for a dropped
+    // item, so writing it never overtakes the reading.
+    bool placeholderPending = false;
+    DisplayItem placeholder;
+    for (size_t i = 0; i < items.size(); ++i) {
+        DisplayItem item = items[i];
+        if (placeholderPending && item.link != placeholder.link) {
+            items[kept++] = placeholder;
+            lastKeptLink = placeholder.link;
+            placeholderPending = false;
+        }
+        if (IsRawEscape(item)) {
+            const uint16_t code = item.Code();
+            if (code == textcodes::kBeginNarrow) {
+                narrow = true;
+                narrowLink = item.link;
+                closed = RawNarrowEndFollows(items, i);
+            } else if (code == textcodes::kEndNarrow) {
+                narrow = false;
+            }
+            if (item.link && item.link != lastKeptLink && !placeholderPending) {
+                placeholder = PlaceholderFor(item);
+                placeholderPending = true;
+            }
+            continue;
+        }
+        if (narrow && (item.link != narrowLink || item.IsNewline() ||
+                       (!closed && (item.IsGaiji() || item.IsSingleByte() || !AsciiOfWideCode(item.Code()))))) {
+            narrow = false;
+        }
+        if (narrow && !item.IsGaiji() && !item.IsSingleByte() &&
+            (item.attributes.charFormat & kFormatSizeMask) == kSizeNormal) {
+            item.attributes.charFormat |= kSizeNarrow;
+        }
+        if (placeholderPending && item.link == placeholder.link) placeholderPending = false;
+        lastKeptLink = item.link;
+        items[kept++] = item;
+    }
+    if (placeholderPending) items[kept++] = placeholder;
+    items.resize(kept);
+    text->itemCount = int32_t(kept);
+}
+
 void PrepareForDisplay(DecodedText* text) {
     if (!text) return;
+    FormatMediaCaptions(text);
     std::vector<DisplayItem>& items = text->items;
     size_t kept = 0;
     int pendingIndent = -1;

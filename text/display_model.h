@@ -66,10 +66,19 @@ void SetDisplayText(DisplayModel& model, DecodedText* text);
 // Releases the chain.
 void ClearDisplay(DisplayModel& model);
 
-// Compacts a freshly read text for display: indent markers fold into the next
-// item, linked items get the link colour, narrow full-width ASCII becomes
+// Compacts a freshly read text for display: the captions of media marks are
+// formatted (FormatMediaCaptions), indent markers fold into the next item,
+// linked items get the link colour, narrow full-width ASCII becomes
 // single-byte.
 void PrepareForDisplay(DecodedText* text);
+
+// Picture and sound marks keep some words of their caption as they stand,
+// escape codes among them. The narrow codes (0x1F04 ... 0x1F05) among those
+// words make the items between them narrow (a narrow start whose end the
+// reader took makes the full-width ASCII forms right after it narrow), and
+// every such escape word is dropped: the caption reads as text. A mark left
+// without an item gets its placeholder. Idempotent; tavolin-cli runs it too.
+void FormatMediaCaptions(DecodedText* text);
 
 // Lays out one text with its first line at top + 2 for the model's client
 // width; stores item positions and the text's height, returns the height.

@@ -68,6 +68,37 @@ TEST(DisplayModel, PrepareFoldsIndentsColoursLinksAndNarrowsLatin) {
     EXPECT_EQ(text->items[6].attributes.textColour, 0u);
 }
 
+TEST(DisplayModel, MediaCaptionsReadAsTextNarrowWhereNarrow) {
+    CraftedBook book;
+    TextEncoder e;
+    // Latin letters and digits of captions stored as book makers store them:
+    // full-width forms inside narrow marks, which the picture mark keeps
+    // as raw words and the sound mark keeps for its first word only.
+    e.NarrowAscii(true).ColourPicture(1, 1, "8ビットBMP（付）", TextAddress{2, 0}).Newline();
+    e.Sound(1, 0, TextAddress{3, 0}, TextAddress{3, 64}, "16ビット").Newline();
+    // A picture mark whose caption is nothing but narrow codes.
+    e.Word(0x1F4D).Bcd(1).Bcd(2).Bcd(0).Bcd(0).Bcd(0).Bcd(0).Address(TextAddress{4, 0});
+    e.BeginNarrow().EndNarrow().Word(0x1F6D).NarrowAscii(false).Text("後");
+    SearchHit hit;
+    DecodedTextPtr text = Prepared(book, e, hit);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(Render(text.get()), "[8ビットBMP（付）]\n[16ビット]\n[<0x81>]後");
+    for (const DisplayItem& item : text->items) {
+        EXPECT_FALSE(!item.IsGaiji() && item.code[0] == 0x1F) << "an escape word left as an item";
+        if (!item.IsSingleByte()) {
+            EXPECT_EQ(item.attributes.charFormat & kFormatSizeMask, kSizeNormal) << "kana and brackets stay wide";
+        }
+    }
+    EXPECT_NE(text->items[0].link, nullptr);
+    EXPECT_EQ(text->items[0].link, text->items[5].link);  // 8 ... B of one picture mark
+    const DisplayItem& placeholder = text->items[text->items.size() - 3];
+    EXPECT_EQ(placeholder.code[0], kItemPicturePlaceholder);
+    ASSERT_NE(placeholder.link, nullptr);
+    EXPECT_EQ(placeholder.link->linkKind, kLinkPicture) << "the empty mark keeps a place to click";
+    FormatMediaCaptions(text.get());  // a second run changes nothing
+    EXPECT_EQ(Render(text.get()), "[8ビットBMP（付）]\n[16ビット]\n[<0x81>]後");
+}
+
 TEST(DisplayModel, LayoutWidthsIndentsAndWrapping) {
     CraftedBook book;
     TextEncoder e;

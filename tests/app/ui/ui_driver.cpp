@@ -1245,6 +1245,22 @@ void SelectWordAndSearch() {
     Shot(L"all-selected");
 }
 
+// Picture and sound captions read as text, their Latin letters and digits
+// narrow.
+void MediaCaptions() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"ずはん");
+    Check(WaitEntry(v.frame, L"8ビットBMP（パレット付き）"), "picture captions as text: " + Utf8(Entry(v.frame)));
+    Check(Contains(Entry(v.frame), L"24ビットBMP") && Contains(Entry(v.frame), L"JPEG"), "every picture caption");
+    Shot(L"pictures");
+    Search(v.frame, L"おと");
+    Check(WaitEntry(v.frame, L"16ビット・モノラル・22050Hz"), "sound captions as text: " + Utf8(Entry(v.frame)));
+    Shot(L"sounds");
+}
+
 // A selection dragged onto the search box is searched; dropped elsewhere,
 // nothing happens.
 void DropSelectionOnSearchBox() {
@@ -1543,6 +1559,7 @@ const NamedCase kCases[] = {
     {L"update_books", UpdateBooksWhileRunning},
     {L"selection", SelectWordAndSearch},
     {L"drop", DropSelectionOnSearchBox},
+    {L"captions", MediaCaptions},
     {L"drive_dialog", DriveDialogAtStart},
     {L"first_start", FirstStartAddingABook},
     {L"odd_settings", OddSettings},
