@@ -21,6 +21,7 @@ inline constexpr char kSettingHotkey[] = "hotkey";                    // BINARY,
 // Frames and their look.
 inline constexpr char kSettingNewWindow[] = "ウインドウ生成タイプ";  // DWORD, IDM_NEW_WINDOW or 0
 inline constexpr char kSettingSerialView[] = "serial_view";         // DWORD 0/0xFFFFFFFF
+inline constexpr char kSettingCharacterWrap[] = "char_wrap";        // DWORD, non-zero: lines break anywhere
 inline constexpr char kSettingLargeToolbar[] = "large_toolbar";     // DWORD 0/0xFFFFFFFF
 inline constexpr char kSettingAlwaysTop[] = "always_top";           // DWORD 0/0xFFFFFFFF
 inline constexpr char kSettingDivideType[] = "divide_type";         // DWORD 0/1

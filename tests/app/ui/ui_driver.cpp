@@ -1261,6 +1261,44 @@ void MediaCaptions() {
     Shot(L"sounds");
 }
 
+// Reading a long English entry: words are kept whole (or, with "char_wrap",
+// broken anywhere), and a narrower or wider frame keeps the top line.
+void ReadingLongEntries() {
+    UseBooks({BookDir(L"gcide-small")});
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"abandon");
+    Check(WaitEntry(v.frame, L"To cast or drive out"), "a long entry");
+    Shot(L"words");
+    HWND pane = Pane(v.frame);
+    Command(v.frame, IDM_SHOW_LIST);  // the entry alone, as wide as the frame
+    auto scrollPos = [&] { return int(AskProbe(v.frame, kPaneScrollFlag).state); };
+    for (int i = 0; i < 12; ++i) ::SendMessageW(pane, WM_VSCROLL, SB_LINEDOWN, 0);
+    CheckEq(scrollPos(), 12, "scrolled twelve lines down");
+    RECT r;
+    ::GetWindowRect(v.frame, &r);
+    int last = 12;
+    for (int width : {300, 250, 520, 400}) {
+        ::SetWindowPos(v.frame, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        ::Sleep(300);
+        const int now = scrollPos();
+        Check(width < 400 ? now > last || (last > 12 && now >= last) : now < last || now == 12,
+              "width " + std::to_string(width) + ": the top line's text stays on top (line " + std::to_string(now) +
+                  " after " + std::to_string(last) + ")");
+        if (width == 250) Shot(L"narrow");
+        last = now;
+    }
+    CheckEq(scrollPos(), 12, "back at the first width: the same top line");
+    CheckEq(int(v.Exit()), 0, "the viewer ends");
+    // The lines broken between any two characters, with the setting.
+    SetDword(L"char_wrap", 1);
+    Viewer again;
+    if (!again.Start()) return;
+    Search(again.frame, L"abandon");
+    Check(WaitEntry(again.frame, L"To cast or drive out"), "the entry with char_wrap");
+    Shot(L"characters");
+}
+
 // A selection dragged onto the search box is searched; dropped elsewhere,
 // nothing happens.
 void DropSelectionOnSearchBox() {
@@ -1560,6 +1598,7 @@ const NamedCase kCases[] = {
     {L"selection", SelectWordAndSearch},
     {L"drop", DropSelectionOnSearchBox},
     {L"captions", MediaCaptions},
+    {L"reading", ReadingLongEntries},
     {L"drive_dialog", DriveDialogAtStart},
     {L"first_start", FirstStartAddingABook},
     {L"odd_settings", OddSettings},
