@@ -36,19 +36,32 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of `directory` named like `name` ignoring case; empty when none.
+// Whether `entry` is `name` as an ISO 9660 disc writes it: with the
+// version ";1", after a '.' when the name has no extension (HONMON;1,
+// CATALOGS.;1).
+bool IsIsoNameOf(const std::string& name, const char* entry) {
+    std::string base = entry;
+    if (base.size() < 3 || base.compare(base.size() - 2, 2, kIsoVersionSuffix) != 0) return false;
+    base.resize(base.size() - 2);
+    if (!base.empty() && base.back() == '.' && name.find('.') == std::string::npos) base.pop_back();
+    return EqualNoCase(name, base.c_str());
+}
+
+// The entry of `directory` named like `name` ignoring case, or else with an
+// ISO 9660 version; empty when none.
 std::string FindNoCase(const std::string& directory, const std::string& name) {
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return {};
-    std::string found;
+    std::string found, iso;
     while (dirent* entry = ::readdir(dir)) {
         if (EqualNoCase(name, entry->d_name)) {
             found = entry->d_name;
             break;
         }
+        if (iso.empty() && IsIsoNameOf(name, entry->d_name)) iso = entry->d_name;
     }
     ::closedir(dir);
-    return found;
+    return found.empty() ? iso : found;
 }
 
 // A book file kept open for later opens of the same path, with the blocks
@@ -209,9 +222,17 @@ public:
         }
         auto file = std::make_shared<OpenFile>();
         file->nativePath = ResolvePathNoCase(path);
-        file->fd = ::open(file->nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only regular files are books. Opening a FIFO waits for a writer and
+        // opening a device may act on it, so anything else is refused unopened;
+        // O_NONBLOCK keeps the open from waiting should the name be swapped
+        // for a FIFO meanwhile, and fstat then refuses what was opened.
+        struct stat named;
+        if (::stat(file->nativePath.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return nullptr;
+        file->fd = ::open(file->nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (file->fd < 0) return nullptr;
         if (::fstat(file->fd, &file->identity) != 0 || !S_ISREG(file->identity.st_mode)) return nullptr;
+        const int flags = ::fcntl(file->fd, F_GETFL);
+        if (flags >= 0) ::fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK);
         file->checkedAt = MonotonicNanoseconds();
         if (open_.size() >= kMaxOpenFiles) open_.erase(open_.begin());
         open_.emplace(path, file);

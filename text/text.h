@@ -30,7 +30,9 @@ constexpr uint32_t kLayoutIndentMarker = 0x40;
 inline int TabValue(uint32_t layoutFlags) { return int((layoutFlags >> 8) & 0xFF); }
 inline int IndentValue(uint32_t layoutFlags) { return int((layoutFlags >> 16) & 0xFF); }
 
-// charFormat (low 16 bits used).
+// charFormat: the low 16 bits say how an item is drawn; the bits above say
+// which marks it lies in where the drawn size cannot (half-width text inside
+// a subscript is drawn narrow, yet belongs to the subscript).
 constexpr uint32_t kFormatSizeMask = 0x03;
 constexpr uint32_t kSizeNormal = 0;
 constexpr uint32_t kSizeSubscript = 1;
@@ -40,6 +42,8 @@ constexpr uint32_t kFormatItalic = 0x04;
 constexpr uint32_t kFormatDecorated = 0x10;   // drawn with the created font
 constexpr uint32_t kFormatEmphasis = 0x20;    // drawn underlined
 constexpr uint32_t kFormatGaiji = 0x8000;     // code bytes are an external character
+constexpr uint32_t kFormatInSubscript = 0x10000;
+constexpr uint32_t kFormatInSuperscript = 0x20000;
 
 constexpr uint32_t kReaderTextColour = 0x00000000;
 constexpr uint32_t kReaderBackColour = 0x00FFFFFF;
@@ -196,12 +200,18 @@ struct DecodedText {
 // kOutOfRange (a position beyond the file and the book's pages), kNoMemory.
 DecodedText* ReadEntryText(SearchHit* hit, BookFault* fault = nullptr);
 
+// Items of a heading in the result list, and the limit that reads a heading
+// whole (up to its newline, within the buffers a heading may take).
+constexpr int kHeadingItemLimit = 24;
+constexpr int kWholeHeading = 0;
+
 // Reads the headings of n hits of one subbook (hits[0].subbook's file) at
-// their headingPosition (or textPosition when that is 0): at most 24 items,
-// up to the first newline, no link records. Returns an array of n records
-// or null when any heading runs into the end of the file (faults as for
-// ReadEntryText, for the first heading that failed).
-DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault = nullptr);
+// their headingPosition (or textPosition when that is 0): at most
+// `itemLimit` items (kWholeHeading: no limit), up to the first newline, no
+// link records. Returns an array of n records or null when any heading runs
+// into the end of the file (faults as for ReadEntryText, for the first
+// heading that failed).
+DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault = nullptr, int itemLimit = kHeadingItemLimit);
 
 // Releases one record (its link records and, with the last live record of
 // its array, the array). Null does nothing; a record released before is a

@@ -103,7 +103,7 @@ void TextReader::EndWith(TextEnd next) {
 }
 
 bool TextReader::HeadingDone() {
-    if (text_->itemCount >= kHeadingItemLimit) EndWith(TextEnd::kHeadingFull);
+    if (headingItemLimit_ != kWholeHeading && text_->itemCount >= headingItemLimit_) EndWith(TextEnd::kHeadingFull);
     return Stopping();
 }
 
@@ -188,7 +188,10 @@ const ItemAttributes& TextReader::Combined() {
         uint32_t byte1 = (e.layoutFlags & 0xFF00) ? (e.layoutFlags & 0xFF00) : (c.layoutFlags & 0xFF00);
         uint32_t byte2 = (e.layoutFlags & 0xFF0000) ? (e.layoutFlags & 0xFF0000) : (c.layoutFlags & 0xFF0000);
         c.layoutFlags = byte0 | byte1 | byte2;
-        if (e.charFormat & kFormatSizeMask) c.charFormat = (c.charFormat & ~kFormatSizeMask) | (e.charFormat & kFormatSizeMask);
+        const uint32_t size = e.charFormat & kFormatSizeMask;
+        if (size) c.charFormat = (c.charFormat & ~kFormatSizeMask) | size;
+        if (size == kSizeSubscript) c.charFormat |= kFormatInSubscript;
+        if (size == kSizeSuperscript) c.charFormat |= kFormatInSuperscript;
         c.charFormat |= e.charFormat & (kFormatItalic | kFormatDecorated | kFormatEmphasis);
     }
     combined_ = c;
@@ -440,7 +443,7 @@ DecodedText* ReadEntryText(SearchHit* hit, BookFault* fault) {
     }
 }
 
-DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault) {
+DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault, int itemLimit) {
     if (!hits || n <= 0 || !hits[0].subbook) return nullptr;
     DecodedText* texts = nullptr;
     auto releaseAll = [&] {
@@ -453,6 +456,7 @@ DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault) {
         if (!file) return nullptr;
         texts = textreader::NewTextArray(n);
         auto reader = std::make_unique<TextReader>(file, false);
+        reader->SetHeadingItemLimit(itemLimit);
         for (int i = 0; i < n; ++i) {
             DecodedText* text = &texts[i];
             text->source = &hits[i];

@@ -20,7 +20,6 @@ constexpr int kListBufferLimit = 2;
 // nothing past the buffer whose refill raised the stop.
 constexpr int kFullBuffersPastLimit = 64;
 constexpr int kListBuffersPastLimit = 1;
-constexpr int kHeadingItemLimit = 24;
 
 // ---- Escape table ----
 
@@ -118,6 +117,8 @@ public:
     BlockEnd DecodeBlock(uint16_t closing, bool endOk);
     // Reads one heading (list mode) after Open; false fails the call.
     bool ReadHeading();
+    // Items a heading takes at most (kWholeHeading: up to its newline).
+    void SetHeadingItemLimit(int limit) { headingItemLimit_ = limit; }
     // Appends the end-of-text item.
     void AppendEnd() { AppendItem(kItemEndOfText); }
 
@@ -202,6 +203,7 @@ private:
     bool lastBuffer_ = false;  // the buffer holds the end of the file
     int buffersRead_ = 0;
     int bufferLimit_ = kFullBufferLimit;
+    int headingItemLimit_ = kHeadingItemLimit;
     int bufferCap_ = kFullBufferLimit + kFullBuffersPastLimit;
 
     // Facts of the text read so far.

@@ -176,6 +176,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                  ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_PICTURE_KEYS))};
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The toolbar customiser is the one modeless dialog: its keys first.
+        if (HWND customizer = CustomizerWindow(); customizer && ::IsDialogMessageW(customizer, &message)) continue;
         if (shortcuts.Translate(message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);

@@ -82,6 +82,7 @@ TEST(TextReader, AttributesCombineAsTheStackSays) {
     e.Text("普").BeginNarrow().Text("狭").Subscript("下").EndNarrow().Superscript("上");
     e.Emphasis("強").Decoration(1, "斜").Decoration(3, "飾").Decoration(5, "無").Protection(4, "護");
     e.Word(0x1F12).Word(0x1F06).Text("重").Word(0x1F07).Word(0x1F13);
+    e.Word(0x1F0E).BeginNarrow().Text("小").EndNarrow().Word(0x1F0F);
     e.Indent(3).Tab(12).Newline();
     uint32_t at = book.AddText(e);
     SearchHit hit;
@@ -96,13 +97,15 @@ TEST(TextReader, AttributesCombineAsTheStackSays) {
     EXPECT_EQ(FindItem(text.get(), "飾")->attributes.charFormat, kFormatDecorated);
     EXPECT_EQ(FindItem(text.get(), "無")->attributes.charFormat, 0u);
     EXPECT_EQ(FindItem(text.get(), "護")->attributes.layoutFlags, kLayoutProtected);
-    EXPECT_EQ(FindItem(text.get(), "重")->attributes.charFormat, kFormatEmphasis | kSizeSubscript);
+    EXPECT_EQ(FindItem(text.get(), "重")->attributes.charFormat, kFormatEmphasis | kSizeSubscript | kFormatInSubscript);
+    // Narrow text inside a superscript is drawn narrow and still lies in the superscript.
+    EXPECT_EQ(FindItem(text.get(), "小")->attributes.charFormat, kSizeNarrow | kFormatInSuperscript);
     const DisplayItem& indent = text->items[size_t(text->itemCount) - 4];
     const DisplayItem& tab = text->items[size_t(text->itemCount) - 3];
     EXPECT_EQ(indent.code[0], kItemTab);
     EXPECT_EQ(indent.attributes, (ItemAttributes{0, 0, 0x40 + 3 * 65536, 0}));
     EXPECT_EQ(tab.attributes, (ItemAttributes{0, 0, 0x20 + 12 * 256, 0}));
-    EXPECT_EQ(Render(text.get()), "普狭下上強斜飾無護重<indent 3><tab 12>\n");
+    EXPECT_EQ(Render(text.get()), "普狭下上強斜飾無護重小<indent 3><tab 12>\n");
 }
 
 TEST(TextReader, KeepTogetherGroupsAlternateAndTabSegmentsAreCleared) {
@@ -506,6 +509,10 @@ TEST(ReadHeadings, StopAtNewlineOrTwentyFourItems) {
     EXPECT_TRUE(texts[2].links.empty());
     EXPECT_EQ(SizeOf(&texts[2], "２"), kSizeSubscript);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(texts[i].source, &hits[i]);
+    // Read whole, the same heading runs on to its end (the stop code of the next text).
+    DecodedTextPtr whole(ReadHeadings(&hits[1], 1, nullptr, kWholeHeading));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(PlainText(whole.get()), "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ下２参見");
     ReleaseDecodedText(&texts[1]);
     ReleaseDecodedText(&texts[1]);  // a second release of the same record is noted and does nothing
     EXPECT_EQ(TakeSecondReleases(), 1);
