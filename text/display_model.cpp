@@ -413,11 +413,11 @@ void UpdateDisplay(DisplayModel& model) {
 
 void UpdateDisplayKeepingTop(DisplayModel& model) {
     // The first item on the top line of the view, in chain coordinates.
+    // (The offset belongs to the last layout: the line height may be new.)
     const DisplayItem* anchor = nullptr;
-    const int viewTop = model.scrollPos * model.lineHeight;
     for (DecodedText* t = model.scrollPos > 0 ? model.display : nullptr; t && !anchor; t = t->next) {
         for (const DisplayItem& item : t->items) {
-            if (item.y >= viewTop) {
+            if (item.y + model.scrollOffset >= 0) {
                 anchor = &item;
                 break;
             }

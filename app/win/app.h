@@ -119,6 +119,8 @@ void ClearFrame(FrameState* frame);
 // unless another frame shows it too.
 void ReleaseFrameList(FrameState* frame);
 void LayoutFrame(FrameState* frame);
+// lineHeight and charWidth from the display font (DisplayBaseFont).
+void MeasureDisplayFont(FrameState* frame);
 // Erases and redraws the focus outline around the frame's list or pane.
 void InvalidateFocusOutline(FrameState* frame, HWND child);
 void SaveWindowRect(HWND hwnd, const char* name);
@@ -144,6 +146,13 @@ void ForEachFrame(F&& visit) {
 }
 int FrameCount();
 bool AnotherFrameShows(FrameState* frame, HitList* hits);
+
+// ---- Display font (display_font.cpp) -----------------------------------------------
+
+// The stored font of the entry panes and lists, at start-up (before the first frame).
+void LoadDisplayFont();
+// The system font dialog; a font chosen is stored and every frame takes it.
+void ChooseDisplayFont(FrameState* frame);
 
 // ---- Display pane (display_pane.cpp) -----------------------------------------------
 

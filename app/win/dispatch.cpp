@@ -190,6 +190,9 @@ void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam) {
     case IDM_LARGE_TOOLBAR:
         ToggleLargeToolbar(frame);
         return;
+    case IDM_DISPLAY_FONT:
+        ChooseDisplayFont(frame);
+        return;
     case IDM_CUSTOMIZE_TOOLBAR:
         CustomizeToolbar(frame);
         return;

@@ -15,6 +15,7 @@
 #include "settings/setting_names.h"
 #include "settings/settings.h"
 #include "text/text.h"
+#include "text/win/display_paint.h"
 
 namespace {
 
@@ -75,11 +76,13 @@ void SizeToRemembered(FrameState* frame) {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MeasureOemFont(FrameState* frame) {
+}  // namespace
+
+void MeasureDisplayFont(FrameState* frame) {
     TEXTMETRICW metrics = {};
     {
         WindowDc dc(frame->hwndFrame);
-        SelectedObject font(dc.get(), ::GetStockObject(OEM_FIXED_FONT));
+        SelectedObject font(dc.get(), DisplayBaseFont());
         ::GetTextMetricsW(dc.get(), &metrics);
         // The advance of a full-width character. On a Japanese system's OEM
         // font this equals the maximum width; substitute fonts (Wine's) report a
@@ -91,6 +94,8 @@ void MeasureOemFont(FrameState* frame) {
     frame->model.lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : 16;
     frame->model.charWidth = metrics.tmMaxCharWidth > 0 ? metrics.tmMaxCharWidth : 16;
 }
+
+namespace {
 
 bool Split(const FrameState* f) { return f->results && f->model.display && (f->flags & kFrameListShown); }
 
@@ -338,7 +343,7 @@ HWND CreateFrame(HINSTANCE instance, HitList* hits, DecodedText* display) {
     ::GetClientRect(hwnd, &client);
     frame->clientWidth = client.right;
     frame->clientHeight = client.bottom;
-    MeasureOemFont(frame);
+    MeasureDisplayFont(frame);
     frame->splitPos = g.splitPos ? g.splitPos
                                  : (frame->divideType == 1 ? ContentTop(frame) + 4 * frame->model.lineHeight : 150);
     if (RegReadDword(kSettingAlwaysTop) != 0) {

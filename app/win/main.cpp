@@ -167,6 +167,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     LoadKeywordHistory();
     app.searchLimit = LoadSearchLimit();
 
+    LoadDisplayFont();
     HWND first = CreateFrame(instance, nullptr, nullptr);
     if (!first) return 0;
     RefreshMenus(FrameOf(first));

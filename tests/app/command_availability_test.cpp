@@ -169,7 +169,8 @@ TEST(CommandRules, FollowTheFrameAndItsSelectedBook) {
         c.facts.selection = 0;
         c.method = 0;
         c.expect = {{IDM_SEARCH_LIMIT, true}, {IDM_CUSTOMIZE_TOOLBAR, true}, {IDM_ABOUT, true},
-                    {IDM_HELP, true},         {IDM_SRCH_KEYWORD, false},     {IDM_HOTKEY, true}};
+                    {IDM_HELP, true},         {IDM_SRCH_KEYWORD, false},     {IDM_HOTKEY, true},
+                    {IDM_DISPLAY_FONT, true}};
         cases.push_back(c);
     }
     {

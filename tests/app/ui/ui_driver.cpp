@@ -164,6 +164,10 @@ bool Checked(HWND frame, UINT id) {
 bool WaitRows(HWND frame, int n) {
     return WaitUntil([&] { return Rows(frame) == n; });
 }
+// A dialog of the viewer other than `besides` (null: any), e.g. one a dialog
+// or a command opens.
+HWND WaitOtherDialog(DWORD process, HWND besides);
+
 bool WaitTitle(HWND frame, const std::wstring& part) {
     return WaitUntil([&] { return Contains(Text(frame), part); });
 }
@@ -1302,6 +1306,57 @@ void ReadingLongEntries() {
     Shot(L"characters");
 }
 
+// 設定 → 表示フォント: the system font dialog sets the face and size of the
+// entry and the list, and the next start keeps them.
+void DisplayFontFromTheDialog() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    const std::wstring face = L"IPAゴシック";
+    int rowBefore = 0;
+    {
+        Viewer v;
+        if (!v.Start()) return;
+        Check(!Grayed(v.frame, IDM_DISPLAY_FONT), "the font item is enabled");
+        CheckEq(std::wstring(MenuItem(v.frame, IDM_DISPLAY_FONT).text), std::wstring(L"表示フォント(&F)..."),
+                "its text");
+        Search(v.frame, L"はし");
+        Check(WaitRows(v.frame, 3) && WaitEntry(v.frame, L"川や谷"), "list and entry");
+        rowBefore = int(::SendMessageW(List(v.frame), LB_GETITEMHEIGHT, 0, 0));
+        Shot(L"before");
+        Command(v.frame, IDM_DISPLAY_FONT);
+        HWND dialog = WaitOtherDialog(v.Process(), nullptr);
+        Check(dialog != nullptr, "the font dialog opens");
+        if (!dialog) return;
+        HWND faces = ::GetDlgItem(dialog, 0x470), sizes = ::GetDlgItem(dialog, 0x472);  // cmb1, cmb3
+
+        const LRESULT found = ::SendMessageW(faces, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(face.c_str()));
+        Check(found != CB_ERR, "the face is offered");
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE), LPARAM(faces));
+        ::SendMessageW(sizes, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"20"));
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x472, CBN_EDITCHANGE), LPARAM(sizes));
+        Shot(L"dialog");
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        Check(WaitUntil([&] { return !::IsWindow(dialog); }), "OK closes the dialog");
+        Check(WaitUntil([&] { return ::SendMessageW(List(v.frame), LB_GETITEMHEIGHT, 0, 0) > rowBefore + 5; }),
+              "the list's rows grow with the font");
+        CheckEq(GetString(L"display_font"), face, "the face is stored");
+        DWORD height = 0;
+        const bool stored = GetDword(L"display_font_height", &height);
+        Check(stored && height >= 24 && height <= 30, "and its height in pixels (" + std::to_string(height) + ")");
+        Check(WaitEntry(v.frame, L"川や谷"), "the entry is still shown");
+        Shot(L"after");
+    }
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3), "after a restart");
+    Check(::SendMessageW(List(v.frame), LB_GETITEMHEIGHT, 0, 0) > rowBefore + 5, "the stored font is used again");
+    Shot(L"restarted");
+    Search(v.frame, L"たかはし");
+    Check(WaitEntry(v.frame, L"異体字"), "an entry with gaiji in the large font");
+    Shot(L"gaiji");
+}
+
 // A selection dragged onto the search box is searched; dropped elsewhere,
 // nothing happens.
 void DropSelectionOnSearchBox() {
@@ -1426,8 +1481,6 @@ void DriveDialogAtStart() {
     v.frame = frame;
 }
 
-// A dialog of the viewer other than `besides`, e.g. the file-open dialog
-// the drive dialog opens.
 HWND WaitOtherDialog(DWORD process, HWND besides) {
     HWND found = nullptr;
     WaitUntil([&] {
@@ -1664,6 +1717,7 @@ const NamedCase kCases[] = {
     {L"selection", SelectWordAndSearch},
     {L"drop", DropSelectionOnSearchBox},
     {L"captions", MediaCaptions},
+    {L"font", DisplayFontFromTheDialog},
     {L"reading", ReadingLongEntries},
     {L"drive_dialog", DriveDialogAtStart},
     {L"first_start", FirstStartAddingABook},
