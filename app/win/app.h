@@ -253,8 +253,9 @@ OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int int
 // whether the search found hits or enabled them itself to report none.
 OwnedHitList SearchWithFramesDisabled(const std::string& word, FrameState* frame, int interactive);
 // Shows the hits (none: nothing) here or in a new frame; the frame and the
-// history take the list over.
-void ShowResults(OwnedHitList hits, FrameState* frame);
+// history take the list over. Of several hits, the one whose heading is the
+// searched word (BestMatchIndex) is shown first and selected, else the first.
+void ShowResults(OwnedHitList hits, FrameState* frame, const std::string& word = std::string());
 void ShowSelectedHit(FrameState* frame);
 void GoBack(FrameState* frame);
 void GoForward(FrameState* frame);

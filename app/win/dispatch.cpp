@@ -32,7 +32,8 @@ void OnSearchBoxNotify(FrameState* frame, int code) {
         std::wstring text(size_t(length) + 1, L'\0');
         ::SendMessageW(frame->hwndSearchBox, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
         text.resize(size_t(length));
-        ShowResults(SearchWithFramesDisabled(Sjis(text), frame, 0), frame);
+        const std::string word = Sjis(text);
+        ShowResults(SearchWithFramesDisabled(word, frame, 0), frame, word);
         return;
     }
     case CBN_SETFOCUS:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/arrange.h"
+#include "app/best_match.h"
 #include "app/display_selection.h"
 #include "app/keyword_history.h"
 #include "app/shell_text.h"
@@ -170,7 +171,7 @@ void RunSearch(FrameState* frame, int interactive) {
         if (interactive) ShowStringBox(frame->hwndFrame, IDS_NO_SEARCH_WORD);
         return;
     }
-    ShowResults(SearchWithFramesDisabled(word, frame, interactive), frame);
+    ShowResults(SearchWithFramesDisabled(word, frame, interactive), frame, word);
 }
 
 OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int interactive) {
@@ -206,7 +207,7 @@ OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int int
     return nullptr;
 }
 
-void ShowResults(OwnedHitList hits, FrameState* frame) {
+void ShowResults(OwnedHitList hits, FrameState* frame, const std::string& word) {
     if (!hits || hits->size() == 0) return;
     if (App().searchLimit > 0 && hits->size() > size_t(App().searchLimit)) {
         HitListPtr cut = ApplySearchLimit(HitListPtr(hits.release()), App().searchLimit);
@@ -246,7 +247,9 @@ void ShowResults(OwnedHitList hits, FrameState* frame) {
         if (!ShowInFrame(frame, hits.get(), nullptr)) return;
     }
     (void)hits.release();  // the frame shows it now (see ReleaseFrameList)
-    SelectRow(target, 0);
+    // The hit whose heading is the word itself is shown first, where the
+    // list has it.
+    SelectRow(target, int(BestMatchIndex(*target->results, word)));
     RefreshMenus(target);
     ShowSelectedHit(target);
 }

@@ -13,7 +13,7 @@ add_dependencies(tavolin_ui_driver tavolin_menu_probe tavolin)
 foreach(case no_books single_instance one_hit many_hits splitter multiple_books methods new_window
              back_forward flash_close pages page_without_text serial_view cascade_tile search_limit keyword_history
              registry_at_exit last_place menus typing key_filter shortcuts reference update_books selection drop
-             captions reading font drive_dialog first_start odd_settings windows98 compressed_book symbol_keys)
+             captions reading font best_match drive_dialog first_start odd_settings windows98 compressed_book symbol_keys)
   tavolin_ui_test(app.ui.${case}
     COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> ${case}
     TIMEOUT 90)

@@ -1357,6 +1357,23 @@ void DisplayFontFromTheDialog() {
     Shot(L"gaiji");
 }
 
+// The hit whose heading is the typed word is shown first and selected; the
+// list keeps its order.
+void BestMatchFirst() {
+    UseBooks({BookDir(L"gcide-small")});
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"ab");
+    Check(WaitRows(v.frame, 2), "two hits for ab");
+    CheckEq(Row(v.frame, 0), std::wstring(L"Ab-"), "the list keeps its order");
+    Check(WaitTitle(v.frame, L"Ab ＧＣＩＤＥ"), "the entry of Ab is shown: " + Utf8(Text(v.frame)));
+    CheckEq(int(::SendMessageW(List(v.frame), LB_GETCURSEL, 0, 0)), 1, "and its row selected");
+    Shot(L"ab");
+    Search(v.frame, L"ABANDON");
+    Check(WaitTitle(v.frame, L"Abandon"), "letter case does not count");
+    CheckEq(int(::SendMessageW(List(v.frame), LB_GETCURSEL, 0, 0)), 0, "the first of equal headings");
+}
+
 // A selection dragged onto the search box is searched; dropped elsewhere,
 // nothing happens.
 void DropSelectionOnSearchBox() {
@@ -1717,6 +1734,7 @@ const NamedCase kCases[] = {
     {L"selection", SelectWordAndSearch},
     {L"drop", DropSelectionOnSearchBox},
     {L"captions", MediaCaptions},
+    {L"best_match", BestMatchFirst},
     {L"font", DisplayFontFromTheDialog},
     {L"reading", ReadingLongEntries},
     {L"drive_dialog", DriveDialogAtStart},
