@@ -127,6 +127,11 @@ void SaveWindowRect(HWND hwnd, const char* name);
 // At the end of the run: the frame's place (unless minimised or maximised)
 // under "表示ウィンドウ", with the remembered size when the frame is empty.
 void SaveLastFramePlace(FrameState* frame);
+// A rectangle saved by SaveWindowRect; false when absent, without size or
+// wholly off the screens.
+bool ReadWindowRect(const char* name, RECT* rect);
+// Line height and full-width advance of a font in a window's device context.
+void FontMetricsOf(HWND hwnd, HGDIOBJ font, int32_t* lineHeight, int32_t* charWidth);
 void SetListTitle(FrameState* frame, HitList* hits);
 void SetEntryTitle(FrameState* frame, DecodedText* display);
 void ReleaseShownEntry(FrameState* frame);  // unlink from history, release, destroy the pane
@@ -161,7 +166,11 @@ HWND CreateDisplayPane(FrameState* frame, int x, int y, int width, int height);
 LRESULT CALLBACK DisplayPaneProc(HWND, UINT, WPARAM, LPARAM);
 void RelayoutDisplay(FrameState* frame);  // UpdateDisplay with the pane's size
 void SelectAllText(FrameState* frame);
-std::string DisplayPlainText(FrameState* frame);
+// The shown text as the pane draws it (mapped gaiji as their replacements).
+std::wstring DisplayPlainText(FrameState* frame);
+void FindInPage(FrameState* frame);    // the search box's text, highlighted
+void CancelFind(FrameState* frame);    // the highlights taken back
+void CopySelection(FrameState* frame);  // to the clipboard as CF_TEXT and CF_UNICODETEXT
 
 // ---- Result list (result_list.cpp) --------------------------------------------------
 
@@ -262,6 +271,8 @@ void GoForward(FrameState* frame);
 void ShowPreviousPage(FrameState* frame);
 void ShowNextPage(FrameState* frame);
 void ShowHistoryNode(HistoryNode* node, HWND after, HitList* results);
+// Copyright notices (IDM_COPYRIGHT) or menus (IDM_MENU) of the selected books.
+void ShowBookSection(FrameState* frame, uint32_t command);
 void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link);
 void DisableAllFrames();
 void EnableAllFrames();
@@ -271,6 +282,17 @@ void ShowAllFrames(bool restore);
 void CloseOtherFrames(FrameState* frame);
 bool NewWindowMode();
 DecodedTextPtr ReadEntryForDisplay(SearchHit* hit);  // read, prepare, load gaiji
+
+// ---- History window (history_window.cpp) ----------------------------------------------------
+
+// Opens the window (measuring its rows with the frame's font), or brings it forward.
+void OpenHistoryWindow(FrameState* frame);
+// Destroys it when open; its rectangle is saved as it goes.
+void CloseHistoryWindow();
+// The display font changed: the open history window measures it again.
+void HistoryWindowFontChanged(FrameState* frame);
+// The window's keyboard handling for a message of the loop; true when it took it.
+bool HistoryWindowMessage(MSG* message);
 
 // ---- Start-up and shut-down (main.cpp) ---------------------------------------------------------
 

@@ -1,4 +1,5 @@
-// The font of the entry panes and the result lists: the reader's choice from
+// The font of the entry panes and the result lists (and the history
+// window's rows, drawn as theirs are): the reader's choice from
 // the system font dialog, kept in the settings, or the stock OEM fixed font
 // when none was chosen or the stored one cannot be made.
 #include <windows.h>
@@ -88,4 +89,5 @@ void ChooseDisplayFont(FrameState* frame) {
     RegWriteDword(kSettingDisplayFontHeight, uint32_t(height));
     UseFont(std::move(made), face);
     ApplyToFrames();
+    HistoryWindowFontChanged(frame);
 }

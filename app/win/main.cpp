@@ -36,6 +36,7 @@ void LoadAllSubbooks() {
     for (Subbook* subbook = FirstSubbook(); subbook; subbook = subbook->next) {
         LoadIndexTable(subbook);  // a subbook whose information cannot be read stays listed
         LoadGaijiFonts(subbook);
+        LoadGaijiMap(subbook);
     }
 }
 
@@ -91,6 +92,7 @@ void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
 
 void ExitProgram(FrameState* frame) {
     SaveKeywordHistory();
+    CloseHistoryWindow();  // its place is kept for the next start
     // Whatever it shows, the frame opens here next time.
     if (frame) SaveLastFramePlace(frame);
     ::PostQuitMessage(0);
@@ -108,6 +110,7 @@ void OnFrameDestroyed(FrameState* frame) {
         ReleaseShownEntry(frame);
         ForgetHistoryWindow(frame->hwndFrame);
         SaveKeywordHistory();
+        CloseHistoryWindow();
         ::PostQuitMessage(0);
     } else {
         // The entry first: its text points into the hit list.
@@ -133,6 +136,7 @@ int UpdateBooks(FrameState* frame) {
     ClearFrame(frame);
     frame->flags &= ~kFrameListShown;
     ResizeToEmptyFrame(frame);
+    CloseHistoryWindow();  // it lists the nodes the history frees now
     ClearHistory();
 
     FreeBookList();
@@ -177,7 +181,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                  ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_PICTURE_KEYS))};
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // The toolbar customiser is the one modeless dialog: its keys first.
+        // The modeless dialogs (history window, toolbar customiser) take their keys first.
+        if (HistoryWindowMessage(&message)) continue;
         if (HWND customizer = CustomizerWindow(); customizer && ::IsDialogMessageW(customizer, &message)) continue;
         if (shortcuts.Translate(message)) continue;
         ::TranslateMessage(&message);

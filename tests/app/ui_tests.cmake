@@ -61,3 +61,16 @@ foreach(case keyword_search keyword_odd_values multi_search multi_odd_values sea
     TIMEOUT 120)
   set_tests_properties(app.ui.dialogs.${case} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
+
+# Working in the shown entry: find, copy and the pane's keys, the copyright
+# and menu lists, the history window.
+add_executable(tavolin_entry_driver ui/entry_driver.cpp ui/pixels.cpp ui/ui_support.cpp)
+target_link_libraries(tavolin_entry_driver PRIVATE tavolin_options tv_bookwriter tv_book tv_platform user32 gdi32 advapi32)
+target_link_options(tavolin_entry_driver PRIVATE -municode)
+add_dependencies(tavolin_entry_driver tavolin_menu_probe tavolin)
+foreach(case find keys copy bad_gaiji_map features_sections sample_sections bad_sections history serial_reference)
+  tavolin_ui_test(app.ui.entry.${case}
+    COMMAND tavolin_entry_driver $<TARGET_FILE:tavolin> ${case} ${TAVOLIN_SAMPLE_BOOK_DIR}
+    TIMEOUT 120)
+  set_tests_properties(app.ui.entry.${case} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()
