@@ -37,3 +37,15 @@ bool PointOnItem(const DisplayModel& model, const DisplayItem& item, int x, int 
     const int top = ScreenY(model, item);
     return x >= item.x && x < item.x + item.width && y >= top && y < top + model.lineHeight;
 }
+
+DisplayItem* FirstVisibleSoundLink(const DisplayModel& model) {
+    for (DecodedText* text = model.display; text; text = text->next) {
+        if (!(text->viewFlags & kViewDrawn)) continue;
+        for (DisplayItem& item : text->items) {
+            const int top = ScreenY(model, item);
+            if (top < 0 || top > model.clientHeight) continue;
+            if (item.link && item.link->linkKind == kLinkSound) return &item;
+        }
+    }
+    return nullptr;
+}

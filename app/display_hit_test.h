@@ -13,3 +13,8 @@ DisplayHit HitTest(const DisplayModel& model, int x, int y);
 
 // True when the point lies inside the item's horizontal extent and its line.
 bool PointOnItem(const DisplayModel& model, const DisplayItem& item, int x, int y);
+
+// The first item, in chain order, of a text drawn in the last paint whose
+// line top lies within the pane (0 to the client height) and whose link is a
+// sound; null when there is none. Enter in the pane plays it.
+DisplayItem* FirstVisibleSoundLink(const DisplayModel& model);

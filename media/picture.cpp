@@ -19,6 +19,8 @@ constexpr size_t kBmpInfoHeaderSize = 40;
 constexpr size_t kColourRecordSkip = 8;  // bytes before the BMP file at a colour position
 constexpr uint32_t kMaxPictureDots = 32767;
 constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
+constexpr uint8_t kJpegStart[3] = {0xFF, 0xD8, 0xFF};  // start-of-image marker and the next marker's lead
+constexpr uint32_t kRgbBlack = 0x00000000, kRgbWhite = 0x00FFFFFF;
 
 uint64_t DataPosition(uint32_t block, uint16_t offset) {
     if (block == 0) return UINT64_MAX;
@@ -65,11 +67,14 @@ bool ReadMonochromeRows(const PictureSource& link, PictureObject* picture) {
     if (padded > kMaxPictureDots) return false;  // the padded width is kept as i16
     size_t stride = padded / 8;
     size_t rowBytes = (w + 7) / 8;
-    std::vector<uint8_t> rows(stride * size_t(h), 0);
     BookFile file = OpenTextFile(link.subbook);
     if (!file) return false;
     uint64_t position = DataPosition(link.block, link.offset);
     if (position == UINT64_MAX || !file.Seek(position)) return false;
+    // Sizes from the text are checked against the file before the rows are
+    // allocated: a made-up 32767 x 32767 would ask for 128 MB.
+    if (!RangeInside(position, uint64_t(rowBytes) * h, file.Size())) return false;
+    std::vector<uint8_t> rows(stride * size_t(h), 0);
     for (uint32_t i = 0; i < h; ++i)
         if (!ReadExact(file, rows.data() + size_t(i) * stride, rowBytes)) return false;
     picture->renderKind = kRenderMonochrome;
@@ -125,7 +130,20 @@ bool CarriesBmp(const PictureSource& link) {
            ReadExact(file, magic, 2) && LoadLe16(magic) == kBmpMagic;
 }
 
+void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
 }  // namespace
+
+bool PictureIsJpeg(const PictureSource& link) {
+    if (link.mediaKind != kMediaColour) return false;
+    BookFile file = OpenTextFile(link.subbook);
+    uint64_t position = DataPosition(link.block, link.offset);
+    uint8_t magic[sizeof kJpegStart];
+    return file && position != UINT64_MAX && file.Seek(position + kColourRecordSkip) &&
+           ReadExact(file, magic, sizeof magic) && std::memcmp(magic, kJpegStart, sizeof magic) == 0;
+}
 
 std::vector<PictureTableEntry> ParsePictureTable(uint8_t type, uint16_t length, std::span<const uint8_t> bytes) {
     std::vector<PictureTableEntry> entries;
@@ -323,4 +341,37 @@ PictureClipPlan PlanPictureClip(const PictureObject& picture, MediaRect r, ClipF
         else if (format == ClipFormat::kPalette && !picture.palette.empty()) plan.product = ClipProduct::kPalette;
     }
     return plan;
+}
+
+std::vector<uint8_t> MonochromeClipDib(const PictureObject& picture, MediaRect r) {
+    std::vector<uint8_t> dib;
+    if (picture.renderKind != kRenderMonochrome) return dib;
+    const int left = std::max(0, r.x), top = std::max(0, r.y);
+    const int right = std::min<int>(picture.width, r.x + r.width);
+    const int bottom = std::min<int>(picture.height, r.y + r.height);
+    if (right <= left || bottom <= top) return dib;
+    const size_t width = size_t(right - left), height = size_t(bottom - top);
+    const size_t sourceStride = size_t(picture.paddedWidth) / 8;
+    const size_t stride = (width + 31) / 32 * 4;
+    const size_t bitsAt = kBmpInfoHeaderSize + 2 * 4;
+    dib.assign(bitsAt + stride * height, 0);
+    PutLe32(dib, 0, kBmpInfoHeaderSize);
+    PutLe32(dib, 4, uint32_t(width));
+    PutLe32(dib, 8, uint32_t(height));
+    dib[12] = 1;  // planes
+    dib[14] = 1;  // bits per pixel
+    PutLe32(dib, 20, uint32_t(stride * height));
+    PutLe32(dib, 32, 2);
+    PutLe32(dib, kBmpInfoHeaderSize, kRgbBlack);
+    PutLe32(dib, kBmpInfoHeaderSize + 4, kRgbWhite);
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* source = picture.monoRows.data() + (size_t(top) + y) * sourceStride;
+        uint8_t* row = dib.data() + bitsAt + (height - 1 - y) * stride;  // bottom-up
+        for (size_t x = 0; x < width; ++x) {
+            const size_t sx = size_t(left) + x;
+            const bool inked = (source[sx / 8] >> (7 - sx % 8)) & 1;
+            if (!inked) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return dib;
 }

@@ -81,6 +81,9 @@ std::vector<PaletteEntry> BuildPictureDibPalette(const uint8_t* header, size_t h
                                                  const uint8_t* table, size_t tableEntries);
 
 std::unique_ptr<PictureObject> LoadPicture(const PictureSource& link);
+// Whether a colour link's data is a JPEG image, which is not shown: the
+// window says so rather than opening blank or not at all.
+bool PictureIsJpeg(const PictureSource& link);
 void FreePicture(std::unique_ptr<PictureObject>& picture);
 
 // The palette of a BMP picture; null for monochrome pictures and BMPs without one.
@@ -111,3 +114,8 @@ struct PictureClipPlan {
     bool invertSource = false;  // monochrome: inked dots become 0 bits
 };
 PictureClipPlan PlanPictureClip(const PictureObject& picture, MediaRect r, ClipFormat format);
+
+// A packed device-independent bitmap of rectangle r (cut to the picture) of a
+// monochrome picture: the 40-byte info header, the colours black and white,
+// bottom-up rows; inked dots are 0 bits. Empty when nothing of r remains.
+std::vector<uint8_t> MonochromeClipDib(const PictureObject& picture, MediaRect r);

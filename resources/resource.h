@@ -128,6 +128,7 @@
 #define IDM_PICT_SELECT_ALL 40097
 #define IDM_PICT_ZOOM_IN 40098
 #define IDM_PICT_ZOOM_OUT 40099
+#define IDM_PICT_ZOOM_FIT 40120  // zoom so that the whole picture fits the window
 
 // ---------------------------------------------------------------------------
 // Icons
@@ -273,5 +274,6 @@
 #define IDS_TIP_PICT_SELECT_MODE 41002
 #define IDS_TIP_PICT_FIT_WINDOW 41003
 #define IDS_TIP_PICT_COPY 41004
+#define IDS_PICTURE_JPEG 41005        // a JPEG picture cannot be shown
 
 #endif

@@ -33,7 +33,6 @@ int DetectOsKind();
 
 constexpr wchar_t kFrameClass[] = L"ZODIZER_AZIVU";
 constexpr wchar_t kDisplayClass[] = L"ZUBRIDP_CLASS";
-constexpr wchar_t kPictureWindowClass[] = L"ZUBRA-PICTWND";
 constexpr wchar_t kStreamWindowClass[] = L"ZUBRA-STREAMWND";
 
 // Frame flags (FrameState::flags); the display model keeps 0x10, 0x20, 0x80.

@@ -6,6 +6,8 @@
 #include "app/display_hit_test.h"
 #include "app/display_selection.h"
 #include "app/win/app.h"
+#include "media/win/picture_window.h"
+#include "media/win/sound_window.h"
 #include "platform/sjis.h"
 #include "platform/win/gdi.h"
 #include "settings/setting_names.h"
@@ -73,7 +75,11 @@ void OnButtonDown(FrameState* frame, HWND pane, int x, int y) {
             FollowReference(frame, hit.text, hit.item->link);
             return;  // the frame may show another entry now
         }
-        // Sound and picture marks open their windows once those exist.
+        if (hit.item->link->linkKind == kLinkSound) {
+            OpenSoundWindow(App().instance, pane, hit.item->link);
+        } else if (hit.item->link->linkKind == kLinkPicture) {
+            OpenPictureWindow(App().instance, pane, hit.item->link);
+        }
         RefreshMenus(frame);
         return;
     }
@@ -309,6 +315,14 @@ LRESULT CALLBACK DisplayPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM 
         return 0;
     }
     case WM_KEYDOWN:
+        if (wParam == VK_RETURN && !(::GetKeyState(VK_CONTROL) & 0x8000)) {
+            // Enter plays the first sound mark in view.
+            if (DisplayItem* sound = FirstVisibleSoundLink(frame->model)) {
+                OpenSoundWindow(App().instance, pane, sound->link);
+            }
+            ::SetFocus(pane);
+            return 0;
+        }
         OnDisplayKey(frame, wParam);
         return 0;
     case WM_GETDLGCODE:

@@ -6,6 +6,8 @@
 #include "app/win/app.h"
 #include "book/book.h"
 #include "book/win/drive_dialog.h"
+#include "media/win/picture_window.h"
+#include "media/win/sound_window.h"
 #include "settings/setting_names.h"
 #include "settings/settings.h"
 #include "text/text.h"
@@ -109,6 +111,7 @@ int UpdateBooks(FrameState* frame) {
     DestroyWindowsOfClass(kPictureWindowClass, nullptr);
     DestroyWindowsOfClass(kStreamWindowClass, nullptr);
     frame->hwndStream = nullptr;
+    CloseAllSoundWindows();
 
     ClearFrame(frame);
     frame->flags &= ~kFrameListShown;

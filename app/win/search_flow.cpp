@@ -14,6 +14,7 @@
 #include "app/shell_text.h"
 #include "app/win/app.h"
 #include "book/book.h"
+#include "media/win/picture_window.h"
 #include "platform/report.h"
 #include "text/text.h"
 

@@ -150,4 +150,26 @@ TEST(DisplayHitTest, PointsMapToItemsAndHalves) {
     EXPECT_EQ(hit.item, &f.text->items[3]);
 }
 
+TEST(DisplayHitTest, FirstVisibleSoundLinkIsTheFirstDrawnSoundInView) {
+    // Three lines; a picture on line 0, sounds on lines 1 and 2.
+    Fixture f("ab\ncd\nef");
+    LinkRecord picture, first, second;
+    picture.linkKind = kLinkPicture;
+    first.linkKind = second.linkKind = kLinkSound;
+    f.text->items[0].link = &picture;
+    f.text->items[4].link = &first;
+    f.text->items[6].link = &second;
+    f.model.clientHeight = 3 * kLine;
+    EXPECT_EQ(FirstVisibleSoundLink(f.model), nullptr) << "a text not drawn in the last paint";
+    f.text->viewFlags |= kViewDrawn;
+    EXPECT_EQ(FirstVisibleSoundLink(f.model), &f.text->items[4]) << "the first in chain order, not the picture";
+    // Scrolled so that line 1 lies above the pane: the next sound.
+    f.model.scrollOffset = -(2 * kLine);
+    EXPECT_EQ(FirstVisibleSoundLink(f.model), &f.text->items[6]);
+    // Below the pane nothing counts.
+    f.model.scrollOffset = 0;
+    f.model.clientHeight = kLine;
+    EXPECT_EQ(FirstVisibleSoundLink(f.model), nullptr);
+}
+
 }  // namespace

@@ -5,8 +5,8 @@ set_target_properties(tavolin_menu_probe PROPERTIES PREFIX "")
 target_link_libraries(tavolin_menu_probe PRIVATE tavolin_options user32)
 target_link_options(tavolin_menu_probe PRIVATE -Wl,--kill-at)
 
-add_executable(tavolin_ui_driver ui/ui_driver.cpp)
-target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options user32 advapi32)
+add_executable(tavolin_ui_driver ui/ui_driver.cpp ui/ui_support.cpp)
+target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options user32 gdi32 advapi32)
 target_link_options(tavolin_ui_driver PRIVATE -municode)
 add_dependencies(tavolin_ui_driver tavolin_menu_probe tavolin)
 
@@ -27,3 +27,22 @@ tavolin_ui_test(app.ui.sample_book
   COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> sample_book ${TAVOLIN_SAMPLE_BOOK_DIR}
   TIMEOUT 90)
 set_tests_properties(app.ui.sample_book PROPERTIES SKIP_RETURN_CODE 77)
+
+# The picture and sound windows: a driver that clicks the marks of the
+# features book, the sample book and a book of odd media it writes itself,
+# and records what is played.
+add_executable(tavolin_media_driver ui/media_driver.cpp ui/media_books.cpp ui/pixels.cpp ui/ui_support.cpp)
+target_link_libraries(tavolin_media_driver PRIVATE
+  tavolin_options tv_bookwriter tv_search tv_book tv_platform user32 gdi32 advapi32)
+target_link_options(tavolin_media_driver PRIVATE -municode)
+add_dependencies(tavolin_media_driver tavolin)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/ui-sound)
+foreach(case features_pictures features_sounds sample odd long_sound)
+  tavolin_ui_test(app.ui.media.${case}
+    COMMAND tavolin_media_driver $<TARGET_FILE:tavolin> ${case}
+            ${TAVOLIN_SAMPLE_BOOK_DIR} ${PROJECT_SOURCE_DIR}/sample/sample-dict.txt
+    TIMEOUT 180)
+  set_tests_properties(app.ui.media.${case} PROPERTIES SKIP_RETURN_CODE 77)
+  set_property(TEST app.ui.media.${case} APPEND PROPERTY
+    ENVIRONMENT "SOUND_CAPTURE=${CMAKE_BINARY_DIR}/ui-sound/${case}.raw")
+endforeach()

@@ -177,7 +177,7 @@ TEST(Resources, FrameMenuHasSixPopupsAndEveryCommand) {
     DestroyMenu(menu);
 }
 
-TEST(Resources, PictureMenuHasItsFourItems) {
+TEST(Resources, PictureMenuHasItsItems) {
     HMENU menu = LoadMenuW(Self(), MAKEINTRESOURCEW(IDR_PICTURE_MENU));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuText(menu, 0, MF_BYPOSITION), L"編集(&E)");
@@ -186,6 +186,9 @@ TEST(Resources, PictureMenuHasItsFourItems) {
     EXPECT_EQ(MenuText(menu, IDM_PICT_SELECT_ALL, MF_BYCOMMAND), L"すべて選択(&A)    Ctrl+A");
     EXPECT_EQ(MenuText(menu, IDM_PICT_ZOOM_IN, MF_BYCOMMAND), L"ズームイン(&I)          Ctrl+I");
     EXPECT_EQ(MenuText(menu, IDM_PICT_ZOOM_OUT, MF_BYCOMMAND), L"ズームアウト(&O)　　　Ctrl+O");
+    // Beyond the zoom steps: 1:1 and fit to the window.
+    EXPECT_EQ(MenuText(menu, IDM_PICT_ZOOM_100, MF_BYCOMMAND), L"等倍(&N)");
+    EXPECT_EQ(MenuText(menu, IDM_PICT_ZOOM_FIT, MF_BYCOMMAND), L"ウィンドウに合わせる(&W)");
     DestroyMenu(menu);
 }
 

@@ -4,9 +4,8 @@
 // run: ui_driver.exe VIEWER.exe CASE. Prints one line per check and exits
 // with 1 on any failure. Screenshots go to %TAVOLIN_BUILD%\ui-shots.
 // The driver itself may use newer APIs than the viewer.
-#undef _WIN32_WINNT
-#define _WIN32_WINNT 0x0601
-#include <windows.h>
+#include "tests/app/ui/ui_support.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -19,80 +18,22 @@
 #include "resources/resource.h"
 #include "tests/app/ui/menu_probe.h"
 
+using namespace ui;
+
 namespace {
-
-// ---- Reporting -------------------------------------------------------------------
-
-int g_failures = 0;
-std::wstring g_viewer;
-std::wstring g_case;
-
-std::string Utf8(const std::wstring& w) {
-    if (w.empty()) return std::string();
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(size_t(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
-
-void Check(bool ok, const std::string& what) {
-    std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    std::fflush(stdout);
-    if (!ok) ++g_failures;
-}
-
-template <typename A, typename B>
-void CheckEq(const A& actual, const B& expected, const std::string& what) {
-    bool ok = actual == expected;
-    if constexpr (std::is_same_v<A, std::wstring>) {
-        Check(ok, what + " (got \"" + Utf8(actual) + "\", want \"" + Utf8(std::wstring(expected)) + "\")");
-    } else {
-        Check(ok, what + " (got " + std::to_string(actual) + ", want " + std::to_string(expected) + ")");
-    }
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 5000) {
-    const DWORD start = ::GetTickCount();
-    while (!condition()) {
-        if (::GetTickCount() - start > milliseconds) return false;
-        ::Sleep(30);
-    }
-    return true;
-}
-
-std::wstring Env(const wchar_t* name) {
-    wchar_t buffer[1024];
-    DWORD n = ::GetEnvironmentVariableW(name, buffer, 1024);
-    return n && n < 1024 ? std::wstring(buffer, n) : std::wstring();
-}
-
-std::wstring BookDir(const wchar_t* name) {
-    std::wstring dir = Env(L"TAVOLIN_SHARED");
-    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
-    return dir + L"books\\prebuilt\\" + name + L"\\";
-}
 
 // ---- Settings ------------------------------------------------------------------------
 
-constexpr wchar_t kKey[] = L"Software\\Orvo\\Zubri";
-
-void SetDword(const wchar_t* name, DWORD value) {
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_DWORD, &value, sizeof value);
-}
-
-void SetString(const wchar_t* name, const std::wstring& value) {
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_SZ, value.c_str(), DWORD((value.size() + 1) * 2));
-}
-
 bool GetDword(const wchar_t* name, DWORD* value) {
     DWORD size = sizeof *value;
-    return ::RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_DWORD, nullptr, value, &size) == ERROR_SUCCESS;
+    return ::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, value, &size) ==
+           ERROR_SUCCESS;
 }
 
 std::wstring GetString(const wchar_t* name) {
     wchar_t buffer[2048] = {};
     DWORD size = sizeof buffer;
-    if (::RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) {
         return L"<absent>";
     }
     return buffer;
@@ -101,32 +42,15 @@ std::wstring GetString(const wchar_t* name) {
 std::vector<BYTE> GetBinary(const wchar_t* name) {
     BYTE buffer[4096];
     DWORD size = sizeof buffer;
-    if (::RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_BINARY, nullptr, buffer, &size) != ERROR_SUCCESS) {
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_BINARY, nullptr, buffer, &size) != ERROR_SUCCESS) {
         return {};
     }
     return std::vector<BYTE>(buffer, buffer + size);
 }
 
-// Discovery of the given book directories only, no drive scan.
-void UseBooks(const std::vector<std::wstring>& dirs) {
-    std::wstring list;
-    for (const std::wstring& d : dirs) list += (list.empty() ? L"" : L",") + d;
-    SetDword(L"test_mode", 1);
-    SetDword(L"hd_ok", 1);
-    SetDword(L"no_drive_srch", 1);
-    SetString(L"test_drives", list);
-}
-
 void UseFeatures() { UseBooks({BookDir(L"features")}); }
 
 // ---- Windows of the viewer -------------------------------------------------------------
-
-std::wstring Text(HWND w) {
-    wchar_t buffer[8192] = {};
-    DWORD_PTR result = 0;
-    ::SendMessageTimeoutW(w, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 3000, &result);
-    return buffer;
-}
 
 std::vector<HWND> Frames() {
     std::vector<HWND> frames;
@@ -139,9 +63,7 @@ std::vector<HWND> Frames() {
 
 HWND Child(HWND frame, const wchar_t* className) { return ::FindWindowExW(frame, nullptr, className, nullptr); }
 HWND List(HWND frame) { return Child(frame, L"ListBox"); }
-HWND Pane(HWND frame) { return Child(frame, L"ZUBRIDP_CLASS"); }
 HWND Combo(HWND frame) { return Child(frame, L"ComboBox"); }
-HWND Edit(HWND frame) { return ::FindWindowExW(Combo(frame), nullptr, L"Edit", nullptr); }
 HWND Toolbar(HWND frame) { return Child(frame, L"ToolbarWindow32"); }
 
 int Rows(HWND frame) {
@@ -155,38 +77,7 @@ ProbeReply AskProbe(HWND frame, WPARAM question);
 // A row's text as the list answers it inside the viewer.
 std::wstring Row(HWND frame, int i);
 
-std::wstring Entry(HWND frame) {
-    HWND pane = Pane(frame);
-    return pane ? Text(pane) : std::wstring();
-}
-
-bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
-
-void Command(HWND frame, UINT id) { ::PostMessageW(frame, WM_COMMAND, id, 0); }
-
-// Types the word into the search box and runs the search command.
-void Search(HWND frame, const std::wstring& word) {
-    HWND edit = Edit(frame);
-    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(word.c_str()));
-    Command(frame, IDM_SEARCH);
-}
-
 // A message box of the viewer: its text, answered with OK.
-HWND FindBox() { return ::FindWindowW(L"#32770", L"Tavolin"); }
-std::wstring BoxText(HWND box) {
-    HWND text = ::GetDlgItem(box, 0xFFFF);
-    return text ? Text(text) : std::wstring();
-}
-std::wstring AnswerBox(DWORD timeout = 5000) {
-    HWND box = nullptr;
-    WaitUntil([&] { return (box = FindBox()) != nullptr && ::IsWindowVisible(box); }, timeout);
-    if (!box) return L"<no box>";
-    ::Sleep(100);
-    std::wstring text = BoxText(box);
-    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    WaitUntil([&] { return !::IsWindow(box); }, 3000);
-    return text;
-}
 
 // ---- Menu probe ----------------------------------------------------------------------
 
@@ -267,91 +158,10 @@ bool Checked(HWND frame, UINT id) {
 
 // ---- Screenshots ------------------------------------------------------------------------
 
-void Shot(const std::wstring& state) {
-    std::wstring build = Env(L"TAVOLIN_BUILD");
-    if (build.size() < 3 || build[1] != L':') return;
-    ::Sleep(400);  // let the viewer finish painting
-    std::wstring dir = build + L"\\ui-shots";
-    ::CreateDirectoryW(dir.c_str(), nullptr);
-    std::wstring file = dir + L"\\" + g_case + L"-" + state + L".png";
-    ::DeleteFileW(file.c_str());
-    std::wstring unixPath = build.substr(2) + L"/ui-shots/" + g_case + L"-" + state + L".png";
-    for (wchar_t& c : unixPath) {
-        if (c == L'\\') c = L'/';
-    }
-    std::wstring command = L"/usr/bin/import -window root " + unixPath;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
-    if (pi.hProcess) ::CloseHandle(pi.hProcess);
-    if (pi.hThread) ::CloseHandle(pi.hThread);
-    // Wine gives no handle for a Unix program: wait for the file to settle.
-    LONGLONG last = -1;
-    WaitUntil([&] {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return false;
-        LONGLONG size = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        bool settled = size > 0 && size == last;
-        last = size;
-        return settled;
-    }, 8000);
-    std::printf("shot: %s\n", Utf8(file).c_str());
-}
-
 // ---- The viewer process -------------------------------------------------------------------
-
-struct Viewer {
-    PROCESS_INFORMATION pi = {};
-    HWND frame = nullptr;
-    DWORD exitCode = STILL_ACTIVE;
-
-    bool Start(bool expectFrame = true) {
-        std::wstring command = L"\"" + g_viewer + L"\"";
-        STARTUPINFOW si = {};
-    si.cb = sizeof si;
-        if (!::CreateProcessW(g_viewer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                              &pi)) {
-            Check(false, "viewer starts");
-            return false;
-        }
-        ::WaitForInputIdle(pi.hProcess, 5000);
-        if (!expectFrame) return true;
-        WaitUntil([&] {
-            frame = ::FindWindowW(L"ZODIZER_AZIVU", nullptr);
-            return frame && ::IsWindowVisible(frame);
-        }, 10000);
-        Check(frame != nullptr, "the first frame opens");
-        return frame != nullptr;
-    }
-    bool Running() { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
-    DWORD WaitExit(DWORD timeout = 8000) {
-        if (!pi.hProcess) return exitCode;
-        if (::WaitForSingleObject(pi.hProcess, timeout) == WAIT_OBJECT_0) ::GetExitCodeProcess(pi.hProcess, &exitCode);
-        return exitCode;
-    }
-    DWORD Exit() {
-        if (Running()) {
-            HWND any = frame && ::IsWindow(frame) ? frame : ::FindWindowW(L"ZODIZER_AZIVU", nullptr);
-            if (any) Command(any, IDM_EXIT);
-        }
-        return WaitExit();
-    }
-    ~Viewer() {
-        if (Running()) {
-            Exit();
-            if (Running()) ::TerminateProcess(pi.hProcess, 99);
-        }
-        if (pi.hProcess) ::CloseHandle(pi.hProcess);
-        if (pi.hThread) ::CloseHandle(pi.hThread);
-    }
-};
 
 bool WaitRows(HWND frame, int n) {
     return WaitUntil([&] { return Rows(frame) == n; });
-}
-bool WaitEntry(HWND frame, const std::wstring& part) {
-    return WaitUntil([&] { return Contains(Entry(frame), part); });
 }
 bool WaitTitle(HWND frame, const std::wstring& part) {
     return WaitUntil([&] { return Contains(Text(frame), part); });
@@ -1051,22 +861,6 @@ void TypingInTheSearchBox() {
     }), "Tab moves the focus to the entry pane");
 }
 
-
-// The viewer's line height and full-width advance: the same font setup gives
-// the same metrics in this process.
-void FontMetrics(int* lineHeight, int* charWidth) {
-    HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(OEM_FIXED_FONT));
-    TEXTMETRICW metrics = {};
-    ::GetTextMetricsW(dc, &metrics);
-    SIZE full = {};
-    ::GetTextExtentPoint32W(dc, L"\u3042", 1, &full);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
-    *lineHeight = metrics.tmHeight;
-    *charWidth = full.cx > 0 && full.cx < metrics.tmMaxCharWidth ? full.cx : metrics.tmMaxCharWidth;
-}
-
 void FollowReferenceAndBack() {
     UseFeatures();
     SetString(L"書籍", kFeaturesTitle + L"/");
@@ -1248,7 +1042,7 @@ void DriveDialogAtStart() {
 }
 
 void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes) {
-    ::RegSetKeyValueW(HKEY_CURRENT_USER, kKey, name, REG_BINARY, bytes.data(), DWORD(bytes.size()));
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_BINARY, bytes.data(), DWORD(bytes.size()));
 }
 
 void OddSettings() {
@@ -1367,20 +1161,20 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("usage: ui_driver VIEWER.exe CASE\n");
         return 2;
     }
-    g_viewer = argv[1];
-    g_case = argv[2];
+    viewerPath = argv[1];
+    caseName = argv[2];
     // Every case but the first start without books works on the shared test books.
-    if (g_case != L"no_books" && g_case != L"sample_book" &&
+    if (caseName != L"no_books" && caseName != L"sample_book" &&
         ::GetFileAttributesW((BookDir(L"features") + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(g_case).c_str());
+        std::printf("%s: skipped, the shared test books are not available (TAVOLIN_SHARED)\n", Utf8(caseName).c_str());
         return 77;
     }
-    if (g_case == L"compressed_book" &&
+    if (caseName == L"compressed_book" &&
         ::GetFileAttributesW((CompressedFeatures() + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
         std::printf("compressed_book: skipped, no compressed copies (TAVOLIN_BOOK_COPIES)\n");
         return 77;
     }
-    if (g_case == L"sample_book") {
+    if (caseName == L"sample_book") {
         g_sampleBook = argc > 3 ? argv[3] : L"";
         if (g_sampleBook.empty() || ::GetFileAttributesW((g_sampleBook + L"\\CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) {
             std::printf("sample_book: skipped, no sample book built\n");
@@ -1388,12 +1182,12 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
     for (const NamedCase& c : kCases) {
-        if (g_case == c.name) {
+        if (caseName == c.name) {
             c.run();
-            std::printf("%s: %d failed\n", Utf8(g_case).c_str(), g_failures);
-            return g_failures ? 1 : 0;
+            std::printf("%s: %d failed\n", Utf8(caseName).c_str(), failures);
+            return failures ? 1 : 0;
         }
     }
-    std::printf("unknown case %s\n", Utf8(g_case).c_str());
+    std::printf("unknown case %s\n", Utf8(caseName).c_str());
     return 2;
 }

@@ -1,0 +1,74 @@
+// What the black-box UI drivers share: checks, waiting, the viewer's
+// settings, starting and ending the viewer, its windows, message boxes and
+// screenshots. A driver runs one case per process and prints one line per
+// check.
+#pragma once
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// ---- Reporting ----
+extern int failures;
+extern std::wstring viewerPath;  // tavolin.exe
+extern std::wstring caseName;    // names the screenshots
+std::string Utf8(const std::wstring& w);
+void Check(bool ok, const std::string& what);
+void CheckEq(long long actual, long long expected, const std::string& what);
+void CheckEq(const std::wstring& actual, const std::wstring& expected, const std::string& what);
+bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 5000);
+
+// ---- Environment and settings ----
+std::wstring Env(const wchar_t* name);
+// A Unix path from the environment in its Windows form (Z:\...).
+std::wstring EnvPath(const wchar_t* name);
+std::wstring BookDir(const wchar_t* name);  // a prebuilt shared book, with a trailing backslash
+constexpr wchar_t kSettingsKey[] = L"Software\\Orvo\\Zubri";  // under HKEY_CURRENT_USER
+void SetDword(const wchar_t* name, DWORD value);
+void SetString(const wchar_t* name, const std::wstring& value);
+// Discovery of these book directories only, no drive scan.
+void UseBooks(const std::vector<std::wstring>& dirs);
+
+// ---- Windows ----
+std::wstring Text(HWND w);
+bool Contains(const std::wstring& text, const std::wstring& part);
+HWND Pane(HWND frame);
+HWND Edit(HWND frame);
+std::wstring Entry(HWND frame);
+void Command(HWND window, UINT id);
+// Types the word into the search box and runs the search command.
+void Search(HWND frame, const std::wstring& word);
+bool WaitEntry(HWND frame, const std::wstring& part);
+// Top-level windows of a class that belong to a process.
+std::vector<HWND> WindowsOf(const wchar_t* className, DWORD process);
+// A message box of the viewer ("Tavolin"), or null.
+HWND FindBox();
+std::wstring BoxText(HWND box);
+// Waits for a message box, answers it with OK and returns its text.
+std::wstring AnswerBox(DWORD timeout = 5000);
+
+// ---- Screenshots: %TAVOLIN_BUILD%\ui-shots\CASE-STATE.png ----
+void Shot(const std::wstring& state);
+
+// ---- The viewer process ----
+struct Viewer {
+    PROCESS_INFORMATION pi = {};
+    HWND frame = nullptr;
+    DWORD exitCode = STILL_ACTIVE;
+    bool Start(bool expectFrame = true);
+    bool Running();
+    DWORD WaitExit(DWORD timeout = 8000);
+    DWORD Exit();
+    DWORD Process() const { return pi.dwProcessId; }
+    ~Viewer();
+};
+
+// The display font's line height and full-width character width.
+void FontMetrics(int* lineHeight, int* charWidth);
+
+}  // namespace ui
