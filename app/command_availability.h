@@ -77,9 +77,6 @@ inline constexpr uint32_t kCommandsNotBuilt[] = {
     IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP,    // settings dialogs and help
     IDM_HOTKEY, IDM_RBUTTON_SEARCH,                                  // lookup from other programs
 };
-// Stream subbooks play in the stream window; until it exists their book
-// items stay grayed.
-inline constexpr bool kStreamWindowBuilt = false;
 
 bool IsCommandBuilt(uint32_t id);
 

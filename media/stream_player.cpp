@@ -667,7 +667,21 @@ void StreamPlayer::DrawAreas() {
 void StreamPlayer::Paint() {
     if (!open_) return;
     canvas_.CopyBackBuffer(MediaRect{0, 0, int(file_.width), int(file_.height)});
+    // The copy covers what an effect drew so far: it is drawn again whole
+    // (the effects otherwise add only what changed since their last run).
+    if (StreamCue* cue = CurrentCue()) {
+        if (cue->current >= 0 && size_t(cue->current) < cue->sequential.size())
+            cue->sequential[size_t(cue->current)].shown = 0;
+    }
     DrawAreas();
+}
+
+bool StreamPlayer::AreaAt(int x, int y) {
+    StreamCue* cue = open_ ? CurrentCue() : nullptr;
+    if (!cue) return false;
+    for (const StreamHotArea& a : cue->areas)
+        if (Inside(a, x, y)) return true;
+    return false;
 }
 
 static void PointerChange(StreamCue* cue, StreamCanvas& canvas, int x, int y, bool down) {

@@ -75,7 +75,12 @@ public:
     bool IsOpen() const { return open_; }
 
     void OnTimer();                       // timer 2, every 5 ms
-    void Paint();                         // the back buffer and the clickable areas
+    // The back buffer and the clickable areas. A transition under way draws
+    // all it has shown again on its next tick.
+    void Paint();
+    // Whether a clickable area of the current cue contains the point (the
+    // view shows the link cursor there).
+    bool AreaAt(int x, int y);
     void MouseMove(int x, int y);
     void ButtonDown(int x, int y);
     void ButtonUp(int x, int y);

@@ -365,6 +365,31 @@ TEST(StreamPlayer, ClickableAreaStateChanges) {
     rig.player.Paint();
     EXPECT_TRUE(rig.log.Has("frame 0,0 10x10 0,128,64 width 2"));
     EXPECT_TRUE(rig.log.Has("view part 0,0 8x8 at 21,1"));  // the fixed area's picture, centred
+    // The pointer shows the link cursor over both areas, edges included.
+    EXPECT_TRUE(rig.player.AreaAt(5, 5) && rig.player.AreaAt(10, 10) && rig.player.AreaAt(25, 5));
+    EXPECT_FALSE(rig.player.AreaAt(15, 5) || rig.player.AreaAt(5, 11));
+}
+
+// A repaint copies the back buffer over what a wipe uncovered so far: its
+// next run draws all of it again, then goes on band by band.
+TEST(StreamPlayer, RepaintDuringAWipeDrawsItsBandsAgain) {
+    StreamRig rig;
+    rig.Install(1, OneScene([](StreamBuilder& b, Script& s) {
+        uint32_t p = b.AddPicture(0, SmallBmp(16, 8));
+        s.TimedCue(1).Picture(100, 0, 0, 16, 8, p).Effect(3, 1, 0, 8).EndTimedCue();  // 80 ms
+    }));
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(45);
+    EXPECT_TRUE(rig.log.Has("view part 0,2 16x1 at 0,2"));
+    rig.log.lines.clear();
+    rig.player.Paint();
+    rig.Run(5);
+    rig.Run(10);  // 10 ms a row
+    const std::vector<std::string> expected = {"copy back 0,0 64x32", "view part 0,0 16x4 at 0,0",
+                                               "view part 0,4 16x1 at 0,4"};
+    std::vector<std::string> drawn;
+    for (const std::string& l : rig.log.lines) drawn.push_back(l.substr(l.find(' ') + 1));
+    EXPECT_EQ(drawn, expected) << rig.log.Text();
 }
 
 TEST(StreamPlayer, PlayFromAPositionSwapsInItsScene) {
