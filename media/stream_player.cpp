@@ -267,6 +267,7 @@ void StreamPlayer::OnTimer() {
     uint32_t delta = now - lastTick_;
     lastTick_ = now;
     StreamCue* cue = CurrentCue();
+    StreamCue* const before = cue;
     bool stopped = false;
     if (cue && cue->mode == 1) {
         size_t i = cue->current < 0 ? 0 : size_t(cue->current);
@@ -314,6 +315,7 @@ void StreamPlayer::OnTimer() {
         }
     }
     busy_ = false;
+    if (open_ && before && CurrentCue() != before) LeaveCue(before);
     if (closePending_) {
         closePending_ = false;
         host_.CloseStreamWindow();  // may destroy this player: nothing after it
@@ -727,6 +729,7 @@ void StreamPlayer::ButtonUp(int x, int y) {
             SwapScenes();
             Start();
         }
+        if (CurrentCue() != cue) LeaveCue(cue);
         return;
     }
 }
@@ -735,7 +738,19 @@ void StreamPlayer::PlayFrom(uint32_t p) {
     if (p == 0 || !open_) return;
     if (!LoadAndCompile(spare_, p)) return;
     spare_->currentCue = CueContaining(*spare_, p);
+    StreamCue* before = CurrentCue();
     StopTimer();
     SwapScenes();
     Start();
+    if (before) LeaveCue(before);
+}
+
+void StreamPlayer::LeaveCue(StreamCue* cue) {
+    bool drawn = false;
+    for (StreamHotArea& a : cue->areas) {
+        if (a.state != 1 && a.state != 2) continue;
+        a.state = 0;
+        drawn = true;
+    }
+    if (drawn) canvas_.Invalidate();
 }

@@ -125,6 +125,9 @@ private:
     DibImage StreamDib(const StreamPicture& picture);
     void DrawEffect(StreamEvent& e);
     void DrawAreas();
+    // The cue is no longer current: its areas go back to idle, and the frames
+    // or pictures they drew on the view go with the next repaint.
+    void LeaveCue(StreamCue* cue);
     void FillBoth(MediaColour colour);
     void ResetSceneBuffer(StreamScene* scene);
 

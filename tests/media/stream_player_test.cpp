@@ -330,6 +330,38 @@ TEST(StreamPlayer, ClickableSoundAreaPlaysAndLeavesThePresentationStopped) {
     EXPECT_EQ(rig.player.CurrentCue()->areas[0].state, 0);
 }
 
+// A click that leads to another cue leaves no frame of the pressed area
+// behind: the area goes idle and the view is repainted from the back buffer.
+TEST(StreamPlayer, AreaLeftByItsClickGoesIdleAndItsFrameWithIt) {
+    StreamRig rig;
+    StreamBuilder b(true, 1, 64, 32);
+    b.AddScene(1024, 16384);
+    uint32_t p = b.AddPicture(0, SmallBmp());
+    Script probe;  // where the second cue starts
+    probe.TimedCue(2).Picture(100, 0, 0, 16, 8, p).AreaJump(1022, 0, 10, 10, 20, 20, 0, 0, 1).EndTimedCue();
+    const uint32_t second = b.WordPosition(0, probe.size());
+    Script s;
+    s.TimedCue(2).Picture(100, 0, 0, 16, 8, p).AreaJump(1022, 0, 10, 10, 20, 20, 0, 0, second).EndTimedCue();
+    s.TimedCue(2).Picture(100, 16, 8, 16, 8, p).EndTimedCue();
+    b.SetScript(0, s);
+    rig.Install(1, b.Build());
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(100);
+    StreamCue* first = rig.player.CurrentCue();
+    ASSERT_EQ(first->areas.size(), 1u);
+    rig.player.ButtonDown(15, 15);
+    rig.player.Paint();
+    EXPECT_TRUE(rig.log.Has("frame 10,10 20x20 0,128,64 width 2"));  // pressed
+    rig.log.lines.clear();
+    rig.player.ButtonUp(15, 15);
+    EXPECT_EQ(rig.player.CurrentScene().currentCue, 1);
+    EXPECT_EQ(first->areas[0].state, 0);
+    EXPECT_TRUE(rig.log.Has("invalidate"));
+    rig.log.lines.clear();
+    rig.player.Paint();
+    EXPECT_FALSE(rig.log.Has("frame"));
+}
+
 TEST(StreamPlayer, ClickableAreaStateChanges) {
     StreamRig rig;
     rig.Install(1, OneScene([](StreamBuilder& b, Script& s) {
