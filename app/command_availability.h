@@ -72,9 +72,6 @@ inline constexpr uint32_t kCommandsNotBuilt[] = {
     IDM_FIND_IN_PAGE, IDM_CANCEL_FIND, IDM_COPY,                   // find and copy
     IDM_MENU, IDM_COPYRIGHT,                                         // menu and copyright pages
     IDM_HISTORY,                                                     // history window
-    IDM_SRCH_KEYWORD, IDM_FUKU_SRCH1, IDM_FUKU_SRCH2, IDM_FUKU_SRCH3, // search dialogs
-    IDM_FUKU_SRCH4, IDM_FUKU_SRCH5, IDM_FUKU_SRCH6, IDM_FUKU_SRCH7, IDM_FUKU_SRCH8,
-    IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP,    // settings dialogs and help
     IDM_HOTKEY, IDM_RBUTTON_SEARCH,                                  // lookup from other programs
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "book/book_list_build.h"
@@ -148,6 +149,24 @@ std::string SubbookDirectory(const Subbook& subbook) {
     return subbook.catalog ? SafeBookName(subbook.catalog->directory, 8) : std::string();
 }
 
+bool SubbookOffers(const Subbook& subbook, CliMethod method) {
+    auto any = [&](std::initializer_list<uint8_t> ids) {
+        for (uint8_t id : ids)
+            if (HasIndex(&subbook, id)) return true;
+        return false;
+    };
+    const bool word = any({kIndexWordKana, kIndexWordMixed, kIndexWordAlpha});
+    switch (method) {
+    case CliMethod::Normal:
+    case CliMethod::Exact: return word || any({kIndexWholeKana, kIndexWholeAlpha, kIndexWholeMixed});
+    case CliMethod::Forward: return word;
+    case CliMethod::Backward: return any({kIndexBackwardKana, kIndexBackwardMixed, kIndexBackwardAlpha});
+    case CliMethod::Cross: return any({kIndexCross});
+    case CliMethod::Keyword: return any({kIndexKeyword});
+    }
+    return false;
+}
+
 std::string SubbookFeatures(const Subbook& subbook) {
     std::string out;
     auto add = [&out](const char* what) {
@@ -155,20 +174,8 @@ std::string SubbookFeatures(const Subbook& subbook) {
         out += what;
     };
     if (subbook.catalog && subbook.catalog->mediaKind == kStreamMediaKind) add("stream");
-    bool word = HasIndex(&subbook, kIndexWordKana) || HasIndex(&subbook, kIndexWordMixed) ||
-                HasIndex(&subbook, kIndexWordAlpha);
-    bool whole = HasIndex(&subbook, kIndexWholeKana) || HasIndex(&subbook, kIndexWholeAlpha) ||
-                 HasIndex(&subbook, kIndexWholeMixed);
-    if (word || whole) {
-        add("normal");
-        add("exact");
-    }
-    if (word) add("forward");
-    if (HasIndex(&subbook, kIndexBackwardKana) || HasIndex(&subbook, kIndexBackwardMixed) ||
-        HasIndex(&subbook, kIndexBackwardAlpha))
-        add("backward");
-    if (HasIndex(&subbook, kIndexCross)) add("cross");
-    if (HasIndex(&subbook, kIndexKeyword)) add("keyword");
+    for (CliMethod method : kCliMethods)
+        if (SubbookOffers(subbook, method)) add(CliMethodName(method));
     int multi = 0;
     for (const MultiSearchSlot& slot : subbook.multiSearches) multi += slot.entry != nullptr;
     if (multi) add(("multi:" + std::to_string(multi)).c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "cli/options.h"
 
 struct CliBooks {
     std::vector<Subbook*> all;       // list order; number = index + 1
@@ -33,6 +34,8 @@ bool ChooseSubbooks(const std::vector<std::string>& names, CliBooks* books, std:
 // The subbook's title and directory in UTF-8.
 std::string SubbookTitle(const Subbook& subbook);
 std::string SubbookDirectory(const Subbook& subbook);
+// Whether the subbook has an index the method searches.
+bool SubbookOffers(const Subbook& subbook, CliMethod method);
 // The search methods, gaiji and media a subbook offers, for --list.
 std::string SubbookFeatures(const Subbook& subbook);
 // The subbook's files kept compressed by ebzip (HONMON and gaiji font

@@ -1,6 +1,8 @@
 #include "cli/encoding.h"
 
 #include <array>
+#include <cctype>
+#include <cstdio>
 #include <unordered_map>
 #include <memory>
 #include <mutex>
@@ -125,6 +127,94 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t* cp) {
 
 }  // namespace
 
+namespace {
+
+// The Shift JIS bytes of one code point from the platform's converter, or
+// empty when it has none. Code points seen before come from a cache; the
+// converter is slow.
+const std::string& SjisOfCodePoint(char32_t cp) {
+    static std::unordered_map<char32_t, std::string> cache;
+    auto cached = cache.find(cp);
+    if (cached != cache.end()) return cached->second;
+    std::string sjis;
+    if (cp < 0x80) {
+        sjis.assign(1, char(cp));
+    } else {
+#ifdef _WIN32
+        wchar_t wide[2];
+        int w = 0;
+        if (cp < 0x10000) {
+            wide[w++] = wchar_t(cp);
+        } else {
+            wide[w++] = wchar_t(0xD800 + ((cp - 0x10000) >> 10));
+            wide[w++] = wchar_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+        char buf[8];
+        BOOL lost = FALSE;
+        // No best fit: a character without its own code is none (ß is not 's').
+        int n = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, w, buf, sizeof buf, nullptr, &lost);
+        if (n > 0 && !lost) sjis.assign(buf, size_t(n));
+#else
+        static iconv_t cd = iconv_open("CP932", "UTF-32LE");
+        if (cd != iconv_t(-1)) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            char in[4] = {char(cp & 0xFF), char((cp >> 8) & 0xFF), char((cp >> 16) & 0xFF), char(cp >> 24)};
+            char buf[8];
+            char* inPtr = in;
+            char* outPtr = buf;
+            size_t inLeft = sizeof in, outLeft = sizeof buf;
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0)
+                sjis.assign(buf, sizeof buf - outLeft);
+        }
+#endif
+    }
+    return cache.emplace(cp, std::move(sjis)).first->second;
+}
+
+// Base letters of the accented letters U+00C0..U+017F ('-': none: a ligature,
+// a letter of its own, a sign).
+constexpr char kLatinBases[] =
+    "AAAAAA-CEEEEIIII-NOOOOO-OUUUUY--"   // U+00C0
+    "aaaaaa-ceeeeiiii-nooooo-ouuuuy-y"   // U+00E0
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"   // U+0100
+    "GgGgHhHhIiIiIiIiI---JjKk-LlLlLlL"   // U+0120
+    "lLlNnNnNn---OoOoOo--RrRrRrSsSsSs"   // U+0140
+    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz-";  // U+0160
+static_assert(sizeof kLatinBases == 0x17F - 0xC0 + 2);
+
+char LatinBase(char32_t cp) {
+    if (cp < 0xC0 || cp > 0x17F) return 0;
+    const char base = kLatinBases[cp - 0xC0];
+    return base == '-' ? 0 : base;
+}
+
+bool IsCombiningMark(char32_t cp) { return cp >= 0x300 && cp <= 0x36F; }
+
+// JIS X 0208 characters that code page 932 keeps under other code points
+// (the forms EUC-JP text decodes to).
+uint16_t JisFormOf(char32_t cp) {
+    switch (cp) {
+        case 0x301C: return 0x8160;  // 〜 WAVE DASH
+        case 0x2016: return 0x8161;  // ‖
+        case 0x2212: return 0x817C;  // − MINUS SIGN
+        case 0x00A2: return 0x8191;  // ¢
+        case 0x00A3: return 0x8192;  // £
+        case 0x00AC: return 0x81CA;  // ¬
+        case 0x2014: return 0x815C;  // — EM DASH
+        case 0x00A5: return 0x818F;  // ¥
+        case 0x203E: return 0x8150;  // ‾
+        default: return 0;
+    }
+}
+
+std::string CodePointName(char32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(cp));
+    return buf;
+}
+
+}  // namespace
+
 bool Utf8ToSjis(std::string_view utf8, std::string* out) {
     out->clear();
     bool exact = true;
@@ -137,53 +227,7 @@ bool Utf8ToSjis(std::string_view utf8, std::string* out) {
             ++i;
             continue;
         }
-        if (cp < 0x80) {
-            *out += char(cp);
-            i += len;
-            continue;
-        }
-        // Code points seen before come from the cache; the converter is slow.
-        static std::unordered_map<char32_t, std::string> cache;
-        auto cached = cache.find(cp);
-        if (cached != cache.end()) {
-            if (cached->second.empty()) {
-                *out += '?';
-                exact = false;
-            } else {
-                *out += cached->second;
-            }
-            i += len;
-            continue;
-        }
-        std::string sjis;
-#ifdef _WIN32
-        wchar_t wide[2];
-        int w = 0;
-        if (cp < 0x10000) {
-            wide[w++] = wchar_t(cp);
-        } else {
-            wide[w++] = wchar_t(0xD800 + ((cp - 0x10000) >> 10));
-            wide[w++] = wchar_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        }
-        char buf[8];
-        BOOL lost = FALSE;
-        int n = WideCharToMultiByte(kCodePage, 0, wide, w, buf, sizeof buf, nullptr, &lost);
-        if (n > 0 && !lost) sjis.assign(buf, size_t(n));
-#else
-        static iconv_t cd = iconv_open("CP932", "UTF-8");
-        if (cd != iconv_t(-1)) {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            char in[4];
-            for (size_t k = 0; k < len; ++k) in[k] = utf8[i + k];
-            char buf[8];
-            char* inPtr = in;
-            char* outPtr = buf;
-            size_t inLeft = len, outLeft = sizeof buf;
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0)
-                sjis.assign(buf, sizeof buf - outLeft);
-        }
-#endif
-        cache.emplace(cp, sjis);
+        const std::string& sjis = SjisOfCodePoint(cp);
         if (sjis.empty()) {
             *out += '?';
             exact = false;
@@ -193,4 +237,42 @@ bool Utf8ToSjis(std::string_view utf8, std::string* out) {
         i += len;
     }
     return exact;
+}
+
+bool SearchWordToSjis(std::string_view utf8, std::string* out, std::string* problem) {
+    out->clear();
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8(utf8, i, &cp);
+        if (len == 0) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", unsigned(uint8_t(utf8[i])));
+            *problem = std::string("the byte ") + byte + " is not UTF-8";
+            return false;
+        }
+        const std::string character(utf8.substr(i, len));
+        i += len;
+        if (const char base = LatinBase(cp)) {
+            *out += base;
+            continue;
+        }
+        // A letter written with combining accents (NFD) keeps its letter.
+        if (IsCombiningMark(cp) && !out->empty() && std::isalpha(uint8_t(out->back()))) continue;
+        if (const uint16_t jis = JisFormOf(cp)) {
+            *out += char(jis >> 8);
+            *out += char(jis & 0xFF);
+            continue;
+        }
+        const std::string& sjis = SjisOfCodePoint(cp);
+        // A two-byte code outside JIS X 0208 (the IBM extensions) is no
+        // character of the books either.
+        const bool inBooks = sjis.size() == 1 ||
+                             (sjis.size() == 2 && SjisToJis(uint16_t((uint8_t(sjis[0]) << 8) | uint8_t(sjis[1]))) != 0);
+        if (!inBooks) {
+            *problem = "the character " + character + " (" + CodePointName(cp) + ") is not in the books' character set";
+            return false;
+        }
+        *out += sjis;
+    }
+    return true;
 }

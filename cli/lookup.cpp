@@ -106,7 +106,7 @@ void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, c
     int number = SubbookNumber(*c.books, hit.subbook);
     std::string entry;
     if (o.entries) {
-        DecodedTextPtr text(ReadEntryText(&hit));
+        DecodedTextPtr text(ReadEntryText(&hit, c.textFault));
         entry = text ? RenderText(*text, c.render) : std::string();
     }
     if (o.json) {
@@ -132,8 +132,11 @@ void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, c
     AppendHeading(hit, decoded, c.render, &line);
     line += '\n';
     if (o.entries) {
+        // A line holding only a form feed ends each entry: rendered text
+        // never holds one, so scripts can split entries with blank lines.
         line += entry;
-        line += "\n\n";
+        line += "\n";
+        line += kEntrySeparator;
     }
     std::fputs(line.c_str(), c.out);
 }
@@ -146,11 +149,16 @@ int SubbookNumber(const CliBooks& books, const Subbook* subbook) {
     return 0;
 }
 
-size_t LookUpWord(const LookupContext& c, const std::string& word, BookFault* fault) {
+bool LookUpWord(const LookupContext& c, const std::string& word, LookupCount* count, std::string* problem,
+                BookFault* fault) {
+    *count = LookupCount();
     std::string sjis;
-    Utf8ToSjis(word, &sjis);
+    if (!SearchWordToSjis(word, &sjis, problem)) {
+        *problem = "cannot search for \"" + word + "\": " + *problem;
+        return false;
+    }
     BookSelection selection = SelectionOf(*c.books);
-    if (selection == 0 || sjis.empty()) return 0;
+    if (selection == 0 || sjis.empty()) return true;
 
     HitListPtr hits;
     if (c.options->method == CliMethod::Keyword) {
@@ -171,10 +179,11 @@ size_t LookUpWord(const LookupContext& c, const std::string& word, BookFault* fa
             if (number > 0 && size_t(number) <= c.books->tableFaults.size())
                 NoteFault(fault, c.books->tableFaults[size_t(number - 1)]);
         }
-        return 0;
+        return true;
     }
+    count->found = hits->size();
     hits = ApplySearchLimit(std::move(hits), c.options->limit);
-    if (!hits) return 0;
+    if (!hits) return true;
 
     // Headings are read per run of hits from one subbook, a bounded number
     // at a time so that a huge list does not hold all its headings at once.
@@ -183,7 +192,9 @@ size_t LookUpWord(const LookupContext& c, const std::string& word, BookFault* fa
     for (size_t start = 0; start < n;) {
         size_t end = start + 1;
         while (end < n && end - start < kHeadingsPerRead && (*hits)[end].subbook == (*hits)[start].subbook) ++end;
-        DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start));
+        // Unreadable headings fall back to the index's; the fault is kept.
+        // The whole heading: the list's 24 characters would cut it without a mark.
+        DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start), c.textFault, kWholeHeading);
         for (size_t i = start; i < end; ++i) {
             const DecodedText* decoded = headings ? &headings[i - start] : nullptr;
             PrintHit(c, word, (*hits)[i], decoded);
@@ -193,7 +204,8 @@ size_t LookUpWord(const LookupContext& c, const std::string& word, BookFault* fa
         }
         start = end;
     }
-    return n;
+    count->shown = n;
+    return true;
 }
 
 bool PrintTextAt(const LookupContext& c, Subbook* subbook, uint32_t textPosition, const char* what) {
@@ -202,7 +214,7 @@ bool PrintTextAt(const LookupContext& c, Subbook* subbook, uint32_t textPosition
     hit.textPosition = textPosition;
     hit.count = 1;
     hit.flags = kHitLast;
-    DecodedTextPtr text(ReadEntryText(&hit));
+    DecodedTextPtr text(ReadEntryText(&hit, c.textFault));
     if (!text) return false;
     std::string rendered = RenderText(*text, c.render);
     int number = SubbookNumber(*c.books, subbook);

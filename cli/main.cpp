@@ -1,4 +1,7 @@
 // tavolin-cli: look words up in EPWING dictionaries from a terminal or a script.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -53,14 +56,30 @@ int Fail(const std::string& message) {
     return kExitError;
 }
 
-bool ParsePosition(const std::string& text, uint32_t* position) {
+// BLOCK:OFFSET of a text: block from 1, an even offset inside the block
+// (text is made of two-byte codes).
+bool ParsePosition(const std::string& text, uint32_t* position, std::string* error) {
     size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
     char* end = nullptr;
-    unsigned long block = std::strtoul(text.c_str(), &end, 10);
-    if (end != text.c_str() + colon || block == 0 || block > 0x200000) return false;
-    unsigned long offset = std::strtoul(text.c_str() + colon + 1, &end, 10);
-    if (*end != 0 || offset >= kBlockSize) return false;
+    unsigned long block = 0, offset = 0;
+    bool ok = colon != std::string::npos && colon != 0 && colon + 1 < text.size();
+    if (ok) {
+        block = std::strtoul(text.c_str(), &end, 10);
+        ok = end == text.c_str() + colon && block != 0 && block <= 0x200000;
+    }
+    if (ok) {
+        offset = std::strtoul(text.c_str() + colon + 1, &end, 10);
+        ok = *end == 0 && std::isdigit(uint8_t(text[colon + 1]));
+    }
+    if (!ok) {
+        *error = "--follow takes BLOCK:OFFSET, e.g. 12:340, not '" + text + "'";
+        return false;
+    }
+    if (offset >= kBlockSize || offset % 2 != 0) {
+        *error = "--follow " + text + ": no text starts there: the offset must be even and below " +
+                 std::to_string(kBlockSize);
+        return false;
+    }
     *position = MakeTextPosition(uint32_t(block), uint32_t(offset));
     return true;
 }
@@ -107,7 +126,7 @@ void PrintList(const CliBooks& books, bool json) {
 bool PrintSections(const LookupContext& context, const CliBooks& books, bool menu) {
     const uint8_t menuIds[] = {kIndexMenu2, kIndexMenu};
     const uint8_t copyrightIds[] = {kIndexCopyright3, kIndexCopyright2, kIndexCopyright};
-    bool any = false;
+    bool any = false, has = false;
     for (Subbook* s : books.chosen) {
         const IndexEntry* entry = nullptr;
         if (menu) {
@@ -118,11 +137,99 @@ bool PrintSections(const LookupContext& context, const CliBooks& books, bool men
                 if (!entry) entry = FindIndexEntry(s, id);
         }
         if (!entry || entry->startPage == 0) continue;
+        has = true;
         if (!context.options->json && books.chosen.size() > 1)
             std::printf("== %d %s\n", SubbookNumber(books, s), SubbookTitle(*s).c_str());
         any = PrintTextAt(context, s, MakeTextPosition(entry->startPage, 0), menu ? "menu" : "copyright") || any;
     }
+    if (!has)
+        std::fprintf(stderr, "%s: %s %s\n", kProgram,
+                     books.chosen.size() == 1 ? "the subbook has no" : "no chosen subbook has a",
+                     menu ? "menu" : "copyright notice");
     return any;
+}
+
+// "hits: N", and how many were shown when the limit cut the list.
+void PrintHitCount(const LookupCount& count, bool json, const std::string& word) {
+    if (json) {
+        std::string line = "{\"word\":" + JsonString(word) + ",\"hits\":" + std::to_string(count.found);
+        if (count.shown != count.found) line += ",\"shown\":" + std::to_string(count.shown);
+        line += "}\n";
+        std::fputs(line.c_str(), stdout);
+        return;
+    }
+    char line[64];
+    char* end = std::to_chars(line, line + 24, count.found).ptr;
+    if (count.shown != count.found) {
+        end = std::copy_n(" (", 2, end);
+        end = std::to_chars(end, end + 24, count.shown).ptr;
+        end = std::copy_n(" shown)", 7, end);
+    }
+    *end = 0;
+    std::fputs("hits: ", stdout);
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+}
+
+// The words of the command line and of standard input (batch), looked up and
+// printed; *found is set when one had hits. False when the run is to fail:
+// a word the books cannot hold, or a fault that left a lookup without an
+// answer.
+bool LookUpWords(const LookupContext& context, const CliOptions& options, CliBooks& books, bool* found) {
+    // A subbook whose index table could not be read is searched all the same,
+    // so that its fault is told.
+    bool offered = false;
+    for (const Subbook* s : books.chosen) {
+        const size_t number = size_t(SubbookNumber(books, s));
+        const bool damaged = number > 0 && number <= books.tableFaults.size() && books.tableFaults[number - 1];
+        offered = offered || damaged || SubbookOffers(*s, options.method);
+    }
+    if (!offered) {
+        // Told once; a batch still gets its blocks, each with no hits.
+        std::fprintf(stderr, "%s: %s %s search (see --list)\n", kProgram,
+                     books.chosen.size() == 1 ? "the subbook has no" : "no chosen subbook has",
+                     CliMethodName(options.method));
+        if (!options.batch) return true;
+    }
+
+    // A word with a character the books cannot hold is told and not
+    // searched; a fault of book data that left a lookup without an answer is
+    // told once. Either makes the run fail (status 2).
+    bool failed = false;
+    auto lookUp = [&](const std::string& word) {
+        LookupCount count;
+        if (!offered) return count;
+        std::string problem;
+        BookFault fault;
+        if (!LookUpWord(context, word, &count, &problem, &fault)) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+            failed = true;
+        }
+        if (fault) {
+            // Memory that ran out has been told by the reporter.
+            if (fault.kind != FaultKind::kNoMemory && books.toldFaults.insert(ShownFault(fault)).second)
+                std::fprintf(stderr, "%s: %s\n", kProgram, ShownFault(fault).c_str());
+            if (count.found == 0) failed = true;
+        }
+        *found = *found || count.found > 0;
+        return count;
+    };
+    for (const std::string& word : options.words) lookUp(word);
+    if (options.batch) {
+        std::string line;
+        while (std::getline(std::cin, line) && !std::ferror(stdout)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!options.json) {
+                std::fputs("== ", stdout);
+                std::fputs(line.c_str(), stdout);
+                std::fputc('\n', stdout);
+            }
+            const LookupCount count = line.empty() ? LookupCount() : lookUp(line);
+            PrintHitCount(count, options.json, line);
+        }
+    }
+    return !failed;
 }
 
 int Run(int argc, char** argv) {
@@ -163,26 +270,13 @@ int Run(int argc, char** argv) {
     if (books.all.empty()) return kExitError;
     if (!ChooseSubbooks(options.subbooks, &books, &error)) return Fail(error);
 
+    BookFault textFault;
     LookupContext context;
     context.options = &options;
     context.books = &books;
+    context.textFault = &textFault;
     context.render.markup = options.markup;
     context.render.gaijiMap = options.gaijiMap.empty() ? nullptr : &gaijiMap;
-
-    // A fault of book data that left a lookup without an answer makes the run
-    // fail (status 2); each fault is told once.
-    bool bookError = false;
-    auto lookUp = [&](const std::string& word) {
-        BookFault fault;
-        const size_t hits = LookUpWord(context, word, &fault);
-        if (fault) {
-            // Memory that ran out has been told by the reporter.
-            if (fault.kind != FaultKind::kNoMemory && books.toldFaults.insert(ShownFault(fault)).second)
-                std::fprintf(stderr, "%s: %s\n", kProgram, ShownFault(fault).c_str());
-            if (hits == 0) bookError = true;
-        }
-        return hits;
-    };
 
     bool found = false;
     if (options.list) {
@@ -193,38 +287,26 @@ int Run(int argc, char** argv) {
     if (options.copyright) found = PrintSections(context, books, false) || found;
     if (!options.follow.empty()) {
         uint32_t position = 0;
-        if (!ParsePosition(options.follow, &position)) return Fail("--follow takes BLOCK:OFFSET, e.g. 12:340");
-        if (!PrintTextAt(context, books.chosen.front(), position, "text"))
-            return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()));
+        if (!ParsePosition(options.follow, &position, &error)) return Fail(error);
+        if (!PrintTextAt(context, books.chosen.front(), position, "text")) {
+            std::string why = textFault ? ": " + ShownFault(textFault) : std::string();
+            return Fail("no text at " + options.follow + " in " + SubbookTitle(*books.chosen.front()) + why);
+        }
         found = true;
     }
-    for (const std::string& word : options.words) found = lookUp(word) > 0 || found;
-    if (options.batch) {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!options.json) {
-                std::fputs("== ", stdout);
-                std::fputs(line.c_str(), stdout);
-                std::fputc('\n', stdout);
-            }
-            size_t hits = line.empty() ? 0 : lookUp(line);
-            if (options.json) std::printf("{\"word\":%s,\"hits\":%zu}\n", JsonString(line).c_str(), hits);
-            else {
-                char digits[24];
-                auto end = std::to_chars(digits, digits + sizeof digits, hits).ptr;
-                *end = 0;
-                std::fputs("hits: ", stdout);
-                std::fputs(digits, stdout);
-                std::fputc('\n', stdout);
-            }
-            found = found || hits > 0;
-        }
-    }
+    const bool looked = !lookup || LookUpWords(context, options, books, &found);
     std::fflush(stdout);
-    if (bookError) return kExitError;
+    // A text of the book that could not be read (a heading, an entry, a
+    // menu) makes the run a book error, whatever else was printed.
+    if (textFault) {
+        const std::string shown = ShownFault(textFault);
+        if (books.toldFaults.insert(shown).second) std::fprintf(stderr, "%s: %s\n", kProgram, shown.c_str());
+        return kExitError;
+    }
+    if (!looked) return kExitError;
     return found ? kExitFound : kExitNotFound;
 }
+
 
 }  // namespace
 
@@ -245,7 +327,13 @@ int main(int argc, char** argv) {
         // buffers end the run here.
         std::fprintf(stderr, "%s: out of memory\n", kProgram);
     }
-    std::fflush(stdout);
+    // Output that could not be written (a full disk, a closed pipe) fails the run.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::fprintf(stderr, "%s: cannot write the output: %s\n", kProgram,
+                     error ? std::strerror(error) : "write error");
+        status = kExitError;
+    }
     SetReporter(nullptr);
     SetSettingsBackend(nullptr);
     FreeBookList();

@@ -68,6 +68,12 @@ bool Apply(const LongOption& option, const std::string& value, CliOptions* o, st
 
 }  // namespace
 
+const char* CliMethodName(CliMethod method) {
+    for (const MethodName& m : kMethods)
+        if (m.method == method) return m.name;
+    return "";
+}
+
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions* o, std::string* error) {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -169,11 +175,13 @@ const char* CliUsage() {
            "Searching:\n"
            "  -m, --method METHOD   normal (default), exact, forward, backward, cross, keyword;\n"
            "                        keyword search ANDs the words of one argument\n"
-           "  -n, --limit N         show at most N hits per word (0: all)\n"
+           "  -n, --limit N         show at most N hits per word (0: all); a batch's\n"
+           "                        count then reads \"hits: N (M shown)\"\n"
            "\n"
            "Output:\n"
            "  -p, --positions       print each hit's text position as block:offset\n"
-           "  -e, --entry           print each hit's entry text after its heading\n"
+           "  -e, --entry           print each hit's entry text after its heading; a line\n"
+           "                        holding only a form feed ends each entry\n"
            "      --markup          keep emphasis, sub- and superscript as tags\n"
            "      --json            one JSON object per hit\n"
            "      --gaiji-map FILE  replacements for external characters (hA121<TAB>u00E9)\n"
@@ -183,5 +191,7 @@ const char* CliUsage() {
            "  -h, --help            show this help\n"
            "  -V, --version         show the version\n"
            "\n"
+           "Accented Latin letters are searched as their base letters; a word with another\n"
+           "character the books cannot hold is not searched (status 2).\n"
            "Exit status: 0 something was found, 1 nothing was found, 2 usage or book error.\n";
 }

@@ -4,6 +4,10 @@
 #include <vector>
 
 enum class CliMethod { Normal, Exact, Forward, Backward, Cross, Keyword };
+constexpr CliMethod kCliMethods[] = {CliMethod::Normal,   CliMethod::Exact, CliMethod::Forward,
+                                     CliMethod::Backward, CliMethod::Cross, CliMethod::Keyword};
+// The method's name on the command line ("normal", "exact", ...).
+const char* CliMethodName(CliMethod method);
 
 struct CliOptions {
     std::vector<std::string> directories;   // -d, --dir (repeatable)

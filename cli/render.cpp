@@ -21,7 +21,8 @@ bool NarrowAscii(const std::string& utf8, char* out) {
     char c = 0;
     if (cp >= 0xFF01 && cp <= 0xFF5E) c = char(cp - 0xFEE0);
     else if (cp == 0x3000) c = ' ';
-    else if (cp == 0x2019 || cp == 0x2018) c = '\'';
+    else if (cp == 0x2019) c = '\'';
+    else if (cp == 0x2018) c = '`';  // JIS 0x2146, the form of ASCII 0x60 (secondary stress in GCIDE)
     else if (cp == 0x201D || cp == 0x201C) c = '"';
     else if (cp == 0x2010 || cp == 0x2212) c = '-';
     else if (cp == 0xFFE5) c = '\\';
@@ -41,8 +42,8 @@ unsigned TagBits(const ItemAttributes& a) {
     unsigned bits = 0;
     uint32_t size = a.charFormat & kFormatSizeMask;
     if (a.charFormat & kFormatEmphasis) bits |= 1;
-    if (size == kSizeSubscript) bits |= 2;
-    if (size == kSizeSuperscript) bits |= 4;
+    if (size == kSizeSubscript || (a.charFormat & kFormatInSubscript)) bits |= 2;
+    if (size == kSizeSuperscript || (a.charFormat & kFormatInSuperscript)) bits |= 4;
     if (a.charFormat & kFormatItalic) bits |= 8;
     if (a.charFormat & kFormatDecorated) bits |= 16;
     return bits;
@@ -88,8 +89,8 @@ public:
             Item(item);
         }
         SwitchLink(nullptr);
-        if (options_.markup) CloseTags(openTags_, &out_);
         while (out_.size() > start_ && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
+        if (options_.markup) SwitchTags(0);
     }
 
 private:
@@ -115,6 +116,8 @@ private:
         if (!item.IsGaiji() && item.IsSingleByte()) {
             uint8_t c = item.code[0];
             if (c == kItemNewline) {
+                // Tags end before the line break; the next line opens those still in force.
+                if (options_.markup) SwitchTags(0);
                 out_ += '\n';
                 atLineStart_ = true;
             } else if (c == kItemTab) {
@@ -154,21 +157,7 @@ private:
 
     [[gnu::always_inline]] void Text(const DisplayItem& item, std::string_view piece) {
         StartLine();
-        if (options_.markup) {
-            unsigned bits = TagBits(item.attributes);
-            if (bits != openTags_) {
-                // Keep the outer tags both runs share; close and open the rest.
-                unsigned shared = 0;
-                for (int t = 0; t < 5; ++t) {
-                    unsigned bit = 1u << t;
-                    if ((bits & bit) != (openTags_ & bit)) break;
-                    shared |= bits & bit;
-                }
-                CloseTags(openTags_ & ~shared, &out_);
-                OpenTags(bits & ~shared, &out_);
-                openTags_ = bits;
-            }
-        }
+        if (options_.markup) SwitchTags(TagBits(item.attributes));
         if (arrowPending_) {
             out_ += "\xE2\x86\x92";  // →
             arrowPending_ = false;
@@ -179,6 +168,20 @@ private:
         } else {
             out_ += piece;
         }
+    }
+
+    // Keeps the outer tags both runs share; closes and opens the rest.
+    void SwitchTags(unsigned bits) {
+        if (bits == openTags_) return;
+        unsigned shared = 0;
+        for (int t = 0; t < 5; ++t) {
+            unsigned bit = 1u << t;
+            if ((bits & bit) != (openTags_ & bit)) break;
+            shared |= bits & bit;
+        }
+        CloseTags(openTags_ & ~shared, &out_);
+        OpenTags(bits & ~shared, &out_);
+        openTags_ = bits;
     }
 
     const RenderOptions& options_;

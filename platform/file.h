@@ -42,6 +42,10 @@ public:
 FileSystem& CurrentFileSystem();
 // Installs a file system (nullptr restores the native one). Not owned.
 void SetFileSystem(FileSystem* fileSystem);
+// The native file systems also find a file under the name an ISO 9660 disc
+// gives it, the name followed by this version (after a '.' when the name
+// has no extension): HONMON;1, CATALOGS.;1.
+constexpr char kIsoVersionSuffix[] = ";1";
 FileSystem& NativeFileSystem();
 
 // Move-only handle to an open file; the invalid handle stands for the -1 of

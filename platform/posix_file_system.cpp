@@ -36,19 +36,32 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of `directory` named like `name` ignoring case; empty when none.
+// Whether `entry` is `name` as an ISO 9660 disc writes it: with the
+// version ";1", after a '.' when the name has no extension (HONMON;1,
+// CATALOGS.;1).
+bool IsIsoNameOf(const std::string& name, const char* entry) {
+    std::string base = entry;
+    if (base.size() < 3 || base.compare(base.size() - 2, 2, kIsoVersionSuffix) != 0) return false;
+    base.resize(base.size() - 2);
+    if (!base.empty() && base.back() == '.' && name.find('.') == std::string::npos) base.pop_back();
+    return EqualNoCase(name, base.c_str());
+}
+
+// The entry of `directory` named like `name` ignoring case, or else with an
+// ISO 9660 version; empty when none.
 std::string FindNoCase(const std::string& directory, const std::string& name) {
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return {};
-    std::string found;
+    std::string found, iso;
     while (dirent* entry = ::readdir(dir)) {
         if (EqualNoCase(name, entry->d_name)) {
             found = entry->d_name;
             break;
         }
+        if (iso.empty() && IsIsoNameOf(name, entry->d_name)) iso = entry->d_name;
     }
     ::closedir(dir);
-    return found;
+    return found.empty() ? iso : found;
 }
 
 // A book file kept open for later opens of the same path, with the blocks

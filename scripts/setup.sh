@@ -13,6 +13,8 @@ PACKAGES=(
   # running and driving the Windows programs headless
   wine wine32:i386 xvfb xdotool imagemagick
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine locales
+  # the help file: its compiler (chmcmd) and a reader to check it with
+  fp-utils libchm-bin
   # unit tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing: clang with libFuzzer, ASan and UBSan

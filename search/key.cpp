@@ -184,19 +184,43 @@ bool IndexIsStyled(uint8_t globalAvailability, uint8_t indexId, uint8_t availabi
     return true;
 }
 
-void NormaliseKey(SearchRequest& request, const IndexTable* table, const IndexEntry* entry) {
+void NormaliseKey(SearchRequest& request, const IndexTable* table, const IndexEntry* entry, KeyForm form) {
     const uint8_t global = table ? table->globalAvailability : 0;
     if (!entry) {
-        NormaliseKeyFor(request, global, 0, 1, 0, 0, 0);
+        NormaliseKeyFor(request, global, 0, 1, 0, 0, 0, form);
         return;
     }
     NormaliseKeyFor(request, global, entry->indexId, entry->availability, entry->styleFlags1,
-                    entry->styleFlags2, entry->styleFlags3);
+                    entry->styleFlags2, entry->styleFlags3, form);
+}
+
+namespace {
+
+// Symbols the standard key drops: rows 1 and 2 but for ・, the repeat marks,
+// ー, ’ and −; rows 9 to 15.
+bool IsDroppedSymbol(uint16_t a) {
+    if (a > 0x2120 && a < 0x22FF &&
+        ((a < 0x2133 && a != 0x2126) || (a > 0x213A && a != 0x213C && a != 0x2147 && a != 0x215D)))
+        return true;
+    return a > 0x2800 && a < 0x2FFF;
+}
+
+bool IsSmallGreekOrCyrillic(uint16_t a) {
+    return (a >= 0x2641 && a <= 0x2658) || (a >= 0x2751 && a <= 0x2771);
+}
+
+}  // namespace
+
+bool TypedKeyCanDiffer(const uint16_t* jisKey) {
+    for (size_t n = 0; n < kMaxKeyCodes && jisKey[n] != 0; ++n)
+        if (IsDroppedSymbol(jisKey[n]) || IsSmallGreekOrCyrillic(jisKey[n])) return true;
+    return false;
 }
 
 void NormaliseKeyFor(SearchRequest& request, uint8_t globalAvailability, uint8_t indexId,
                      uint8_t availability, uint8_t styleFlags1, uint8_t styleFlags2,
-                     uint8_t styleFlags3) {
+                     uint8_t styleFlags3, KeyForm form) {
+    const bool standard = form == KeyForm::kStandard;
     const bool styled = IndexIsStyled(globalAvailability, indexId, availability);
     auto field = [&](uint8_t flags, uint8_t mask, int shift) {
         return styled ? (flags & mask) >> shift : 0;
@@ -214,17 +238,14 @@ void NormaliseKeyFor(SearchRequest& request, uint8_t globalAvailability, uint8_t
     size_t i = 0, j = 0;
     for (size_t n = 0; n < kMaxKeyCodes && request.jisKey[n] != 0; ++n) {
         const uint16_t a = request.jisKey[n];
-        if (a > 0x2120 && a < 0x22FF &&
-            ((a < 0x2133 && a != 0x2126) || (a > 0x213A && a != 0x213C && a != 0x2147 && a != 0x215D)))
-            continue;
-        if (a > 0x2800 && a < 0x2FFF) continue;
+        if (standard && IsDroppedSymbol(a)) continue;
         uint16_t out = a;
         request.keptKey[i++] = a;
         if (foldKatakana && a >= 0x2501 && a <= 0x25FE) out = uint16_t(out - 0x100);
         if (foldCase) {
-            if ((a >= 0x60 && a <= 0x7A) || (a >= 0x2360 && a <= 0x237A) || (a >= 0x2641 && a <= 0x2658))
+            if ((a >= 0x60 && a <= 0x7A) || (a >= 0x2360 && a <= 0x237A) || (standard && a >= 0x2641 && a <= 0x2658))
                 out = uint16_t(out - 0x20);
-            else if (a >= 0x2751 && a <= 0x2771)
+            else if (standard && a >= 0x2751 && a <= 0x2771)
                 out = uint16_t(out - 0x30);
         }
         if ((a == 0x2147 || a == 0x215D || a == 0x2126) && dropMarks) continue;

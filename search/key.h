@@ -27,14 +27,26 @@ int ClassifyKey(const uint16_t* codes);
 
 // ---- Preparation -----------------------------------------------------------------
 
+// The two keys a prepared word is searched with. The standard key drops the
+// symbols of JIS rows 1, 2 and 9 to 15 and folds Greek and Cyrillic to upper
+// case, as books indexed that way store their keys; the typed key keeps
+// them, for books that store keys as they are written (一〇〇, Ｑ＆Ａ, α線).
+// Every other conversion of the index's style applies to both.
+enum class KeyForm : uint8_t { kTyped, kStandard };
+
 // Trims `word` (rewriting it) and fills `wideCodes` and `jisKey`.
 void PrepareKey(SearchRequest& request);
 // Fills `normalKey` and `keptKey` from `jisKey` for one index.
-void NormaliseKey(SearchRequest& request, const IndexTable* table, const IndexEntry* entry);
+void NormaliseKey(SearchRequest& request, const IndexTable* table, const IndexEntry* entry,
+                  KeyForm form = KeyForm::kStandard);
 // The same with the index's id and style fields given directly.
 void NormaliseKeyFor(SearchRequest& request, uint8_t globalAvailability, uint8_t indexId,
                      uint8_t availability, uint8_t styleFlags1, uint8_t styleFlags2,
-                     uint8_t styleFlags3);
+                     uint8_t styleFlags3, KeyForm form = KeyForm::kStandard);
+// Whether the typed and the standard key of a 0-terminated JIS key can
+// differ for some index: it holds a symbol the standard key drops, or a
+// small Greek or Cyrillic letter.
+bool TypedKeyCanDiffer(const uint16_t* jisKey);
 // Whether an index's style flags are consulted.
 bool IndexIsStyled(uint8_t globalAvailability, uint8_t indexId, uint8_t availability);
 

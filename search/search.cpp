@@ -2,45 +2,54 @@
 // base forms, and the word-by-word retry of alphabetic phrases.
 #include "search/search.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "platform/report.h"
-#include "search/base_forms.h"
 #include "search/index_walk.h"
 #include "search/key.h"
+#include "search/key_variants.h"
 
 namespace {
 
 enum class IndexKind { kWholeWord, kWord, kBackward };
 
-// The index of a kind for a key class, or null (class 0, or no such index).
-const IndexEntry* ChooseIndex(const Subbook* subbook, IndexKind kind, int keyClass) {
+// The indexes of a kind that a key class searches, in order. A key of kana,
+// letters or kanji takes its own index, kana and letters the mixed one when
+// their own is absent. A key of digits and symbols only (class 0) takes the
+// indexes of letters: the letters' index and then the mixed one, each where
+// the book has it.
+std::vector<const IndexEntry*> ChooseIndexes(const Subbook* subbook, IndexKind kind, int keyClass) {
     static const uint8_t kIds[3][3] = {
         // kana, alphabet, kanji or mixed
         {kIndexWholeKana, kIndexWholeAlpha, kIndexWholeMixed},
         {kIndexWordKana, kIndexWordAlpha, kIndexWordMixed},
         {kIndexBackwardKana, kIndexBackwardAlpha, kIndexBackwardMixed},
     };
-    int column;
-    switch (keyClass) {
-        case kKeyClassKana: column = 0; break;
-        case kKeyClassAlphabet: column = 1; break;
-        case kKeyClassMixed: column = 2; break;
-        default: return nullptr;
-    }
     const uint8_t* ids = kIds[int(kind)];
-    if (const IndexEntry* entry = FindIndexEntry(subbook, ids[column])) return entry;
-    return column == 2 ? nullptr : FindIndexEntry(subbook, ids[2]);
+    const IndexEntry* own = nullptr;
+    switch (keyClass) {
+        case kKeyClassKana: own = FindIndexEntry(subbook, ids[0]); break;
+        case kKeyClassAlphabet:
+        case kKeyClassNone: own = FindIndexEntry(subbook, ids[1]); break;
+        case kKeyClassMixed: break;
+        default: return {};
+    }
+    const IndexEntry* mixed = FindIndexEntry(subbook, ids[2]);
+    std::vector<const IndexEntry*> entries;
+    if (own) entries.push_back(own);
+    if (mixed && (!own || keyClass == kKeyClassNone)) entries.push_back(mixed);
+    return entries;
 }
 
-// Searches one index; for backward indexes the prepared key is reversed
-// first and the headings are shown in reading order.
-HitListPtr SearchIndexImpl(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
-                           int prefix, bool backward) {
-    if (!subbook || !entry) return nullptr;
-    if (backward) ReverseKey(request.jisKey);
-    NormaliseKey(request, subbook->indexTable, entry);
+// One index searched with the key loaded into the request (see
+// LoadKeyVariant); for a backward index the headings are shown in reading
+// order. *unopened is set when the text file does not open (string 40098
+// has been shown): the index's other keys are not tried then.
+HitListPtr SearchLoadedKey(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
+                           int prefix, bool backward, bool* unopened) {
     if (request.normalKey[0] == 0) return nullptr;
     if (entry->fault) {  // its pages are not all in the file: not searched
         NoteFault(&request.fault, entry->fault);
@@ -51,6 +60,7 @@ HitListPtr SearchIndexImpl(SearchRequest& request, Subbook* subbook, const Index
     if (!file) {
         ReportString(kStrCannotRead);
         NoteFault(&request.fault, FaultKind::kCannotOpen, path);
+        *unopened = true;
         return nullptr;
     }
     IndexPageReader reader(file, entry->startPage, entry->pageCount, subbook);
@@ -63,92 +73,65 @@ HitListPtr SearchIndexImpl(SearchRequest& request, Subbook* subbook, const Index
     return hits;
 }
 
-HitListPtr SearchBaseFormsImpl(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
-                               int prefix, bool backward) {
+bool SameNormalisedKey(const KeyVariant& a, const KeyVariant& b) {
+    return a.normalKey == b.normalKey && a.keptKey == b.keptKey && a.jisKey == b.jisKey;
+}
+
+// One step of a method's table: an index searched with the word's keys in
+// order (typed key, standard key, base forms) until one gives hits. A key
+// that normalises for this index as the one before it is not searched again.
+HitListPtr SearchStep(SearchRequest& request, Subbook* subbook, const IndexEntry* entry, int prefix,
+                      bool backward, WordKeys& keys) {
     if (!subbook || !entry) return nullptr;
-    PrepareKey(request);
-    if (ClassifyKey(request.wideCodes) != kKeyClassAlphabet) return nullptr;
-    bool outOfMemory = false;
-    std::unique_ptr<BaseFormList> forms = BaseForms(request.word, &outOfMemory);
-    if (outOfMemory) {  // this step gives no hits, as an index would
-        ReportString(kStrNoMemory);
-        NoteFault(&request.fault, FaultKind::kNoMemory);
-        return nullptr;
-    }
-    if (!forms) return nullptr;
-    char searched[kSearchWordSize];
-    std::memcpy(searched, request.word, sizeof searched);
+    const KeyVariant* previous = nullptr;
     HitListPtr hits;
-    for (const std::string& form : *forms) {
-        if (form == searched) continue;
-        request.SetWord(form.c_str());
-        PrepareKey(request);
-        hits = SearchIndexImpl(request, subbook, entry, prefix, backward);
-        if (hits) break;
+    for (KeyVariant& key : keys.keys) {
+        LoadKeyVariant(request, key, subbook->indexTable, entry, backward);
+        if (previous && SameNormalisedKey(*previous, key)) continue;
+        previous = &key;
+        bool unopened = false;
+        hits = SearchLoadedKey(request, subbook, entry, prefix, backward, &unopened);
+        if (hits || unopened) break;
     }
-    FreeBaseForms(forms);
-    std::memcpy(request.word, searched, sizeof searched);
-    PrepareKey(request);
+    RestoreWord(request, keys.Word());
     return hits;
 }
 
-// One step of a method's table: the index itself, then its base forms.
-HitListPtr SearchWithBaseForms(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
-                               int prefix, bool backward = false) {
-    if (!entry) return nullptr;
-    if (HitListPtr hits = SearchIndexImpl(request, subbook, entry, prefix, backward)) return hits;
-    HitListPtr hits = SearchBaseFormsImpl(request, subbook, entry, prefix, backward);
-    if (backward) PrepareKey(request);  // the reversed key is not left behind
-    return hits;
+HitListPtr SearchSteps(SearchRequest& request, Subbook* subbook, const std::vector<const IndexEntry*>& entries,
+                       int prefix, bool backward, WordKeys& keys) {
+    for (const IndexEntry* entry : entries)
+        if (HitListPtr hits = SearchStep(request, subbook, entry, prefix, backward, keys)) return hits;
+    return nullptr;
 }
 
-// Splits a copy of the word at blanks and commas.
-std::vector<std::string> SplitWord(const char* word) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (const char* p = word; *p; ++p) {
-        const uint8_t b = uint8_t(*p);
-        if (IsSjisLeadByte(b) && p[1] != '\0') {
-            piece.push_back(*p++);
-            piece.push_back(*p);
-        } else if (std::strchr(" ,\t\n", *p)) {
-            if (!piece.empty()) pieces.push_back(std::move(piece));
-            piece.clear();
-        } else {
-            piece.push_back(*p);
-        }
-    }
-    if (!piece.empty()) pieces.push_back(std::move(piece));
-    return pieces;
-}
-
-HitListPtr SearchSubbookImpl(SearchRequest& request, Subbook* subbook, uint32_t method) {
-    PrepareKey(request);
+// One subbook, one method, with the keys of one word.
+HitListPtr SearchSubbookKeys(SearchRequest& request, Subbook* subbook, uint32_t method, WordKeys& keys) {
+    RestoreWord(request, keys.Word());
     if (!subbook || !subbook->indexTable) return nullptr;
     const ScopedLookupCache lookup;
-    const int keyClass = ClassifyKey(request.wideCodes);
+    const int keyClass = keys.Word().keyClass;
     switch (method) {
         case kMethodNormal: {
-            const IndexEntry* whole = ChooseIndex(subbook, IndexKind::kWholeWord, keyClass);
-            const IndexEntry* word = ChooseIndex(subbook, IndexKind::kWord, keyClass);
-            if (HitListPtr hits = SearchWithBaseForms(request, subbook, whole ? whole : word, 0))
+            const std::vector<const IndexEntry*> whole = ChooseIndexes(subbook, IndexKind::kWholeWord, keyClass);
+            const std::vector<const IndexEntry*> word = ChooseIndexes(subbook, IndexKind::kWord, keyClass);
+            if (HitListPtr hits = SearchSteps(request, subbook, whole.empty() ? word : whole, 0, false, keys))
                 return hits;
-            return SearchWithBaseForms(request, subbook, word, 1);
+            return SearchSteps(request, subbook, word, 1, false, keys);
         }
         case kMethodExact: {
-            const IndexEntry* whole = ChooseIndex(subbook, IndexKind::kWholeWord, keyClass);
-            if (!whole) whole = ChooseIndex(subbook, IndexKind::kWord, keyClass);
-            return SearchWithBaseForms(request, subbook, whole, 0);
+            std::vector<const IndexEntry*> whole = ChooseIndexes(subbook, IndexKind::kWholeWord, keyClass);
+            if (whole.empty()) whole = ChooseIndexes(subbook, IndexKind::kWord, keyClass);
+            return SearchSteps(request, subbook, whole, 0, false, keys);
         }
         case kMethodForward:
-            return SearchWithBaseForms(request, subbook, ChooseIndex(subbook, IndexKind::kWord, keyClass), 1);
+            return SearchSteps(request, subbook, ChooseIndexes(subbook, IndexKind::kWord, keyClass), 1, false, keys);
         case kMethodBackward:
-            return SearchWithBaseForms(request, subbook,
-                                       ChooseIndex(subbook, IndexKind::kBackward, keyClass), 1, true);
+            return SearchSteps(request, subbook, ChooseIndexes(subbook, IndexKind::kBackward, keyClass), 1, true,
+                               keys);
         case kMethodCross:
-            return SearchWithBaseForms(request, subbook, FindIndexEntry(subbook, kIndexCross), 0);
+            return SearchStep(request, subbook, FindIndexEntry(subbook, kIndexCross), 0, false, keys);
         case kMethodKeyword:
-            return SearchWithBaseForms(request, subbook, FindIndexEntry(subbook, kIndexKeyword), 1);
+            return SearchStep(request, subbook, FindIndexEntry(subbook, kIndexKeyword), 1, false, keys);
         default:
             return nullptr;
     }
@@ -173,16 +156,35 @@ bool ReplacesNotFound(const BookFault& fault) {
 }
 
 HitListPtr SearchIndex(SearchRequest& request, Subbook* subbook, const IndexEntry* entry, int prefix) {
-    return Guarded(request, [&] { return SearchIndexImpl(request, subbook, entry, prefix, false); });
+    return Guarded(request, [&]() -> HitListPtr {
+        if (!subbook || !entry) return nullptr;
+        WordKeys keys = PreparedWordKeys(request);
+        return SearchStep(request, subbook, entry, prefix, false, keys);
+    });
 }
 
 HitListPtr SearchBaseForms(SearchRequest& request, Subbook* subbook, const IndexEntry* entry,
                            int prefix) {
-    return Guarded(request, [&] { return SearchBaseFormsImpl(request, subbook, entry, prefix, false); });
+    return Guarded(request, [&]() -> HitListPtr {
+        if (!subbook || !entry) return nullptr;
+        WordKeys keys = MakeWordKeys(request.word, &request.fault);
+        const KeyVariant word = keys.Word();
+        // The word's own keys come first; the base forms follow them.
+        const auto firstForm = std::find_if(keys.keys.begin(), keys.keys.end(),
+                                            [&](const KeyVariant& key) { return key.word != word.word; });
+        WordKeys forms;
+        forms.keys.assign(std::make_move_iterator(firstForm), std::make_move_iterator(keys.keys.end()));
+        HitListPtr hits = forms.keys.empty() ? nullptr : SearchStep(request, subbook, entry, prefix, false, forms);
+        RestoreWord(request, word);
+        return hits;
+    });
 }
 
 HitListPtr SearchSubbook(SearchRequest& request, Subbook* subbook, uint32_t method) {
-    return Guarded(request, [&] { return SearchSubbookImpl(request, subbook, method); });
+    return Guarded(request, [&] {
+        WordKeys keys = MakeWordKeys(request.word, &request.fault);
+        return SearchSubbookKeys(request, subbook, method, keys);
+    });
 }
 
 HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint32_t method, void* owner) {
@@ -195,27 +197,20 @@ HitListPtr RunIndexSearch(SearchRequest& request, BookSelection selection, uint3
     HitListPtr result;
     const ScopedLookupCache lookup;
     try {
+        SearchKeys keys(request.word, &request.fault);
+        WordKeys& whole = keys.Whole();
         for (int n = 0; n < selected; ++n) {
             Subbook* subbook = FindSubbookById(NthSelectedId(selection, n));
             if (!subbook) continue;
-            HitListPtr hits = SearchSubbookImpl(request, subbook, method);
-            if (!hits && ClassifyKey(request.wideCodes) == kKeyClassAlphabet) {
-                char saved[kSearchWordSize];
-                std::memcpy(saved, request.word, sizeof saved);
-                const std::vector<std::string> pieces = SplitWord(saved);
-                // A piece equal to the whole word has been searched already;
-                // one left by a tab or comma around it has not.
-                if (pieces.size() > 1 || (pieces.size() == 1 && pieces[0] != saved)) {
-                    for (const std::string& piece : pieces) {
-                        request.SetWord(piece.c_str());
-                        hits = ConcatHits(std::move(hits), SearchSubbookImpl(request, subbook, method));
-                    }
-                }
-                std::memcpy(request.word, saved, sizeof saved);
-                PrepareKey(request);
+            HitListPtr hits = SearchSubbookKeys(request, subbook, method, whole);
+            // An alphabetic phrase that finds nothing here is searched word by word.
+            if (!hits && whole.Word().keyClass == kKeyClassAlphabet) {
+                for (WordKeys& piece : keys.Pieces())
+                    hits = ConcatHits(std::move(hits), SearchSubbookKeys(request, subbook, method, piece));
             }
             result = ConcatHits(std::move(result), std::move(hits));
         }
+        RestoreWord(request, whole.Word());
     } catch (const std::bad_alloc&) {
         ReportString(kStrNoMemory, owner);
         NoteFault(&request.fault, FaultKind::kNoMemory);

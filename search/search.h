@@ -151,6 +151,11 @@ void SortHits(HitList& list);
 // ---- Search limit ------------------------------------------------------------------
 
 constexpr int kDefaultSearchLimit = 5000;
+constexpr int kSearchLimitMax = 5000;   // the limit dialog's range is 0 .. this
+constexpr int kSearchLimitStep = 500;   // one step of its spin
+
+// A limit within the dialog's range: below 0 gives 0, above the maximum the maximum.
+int ClampSearchLimit(int limit);
 
 // The cap for start-up: the stored value when it reads as 0 or more (absent
 // reads as 0: no cap), else the built-in 5000.

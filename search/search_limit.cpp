@@ -6,6 +6,7 @@
 #include "settings/setting_names.h"
 #include "settings/settings.h"
 
+int ClampSearchLimit(int limit) { return limit < 0 ? 0 : (limit > kSearchLimitMax ? kSearchLimitMax : limit); }
 
 int LoadSearchLimit() {
     const int32_t stored = int32_t(RegReadDword(kSettingSearchLimit));

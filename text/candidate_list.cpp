@@ -52,3 +52,19 @@ std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position
     }
     return lines;
 }
+
+std::string CandidateDisplayText(const CandidateLine& line) {
+    static constexpr char kGaijiMark[] = "\x81\xA0";  // □
+    const std::string& text = line.text;
+    std::string shown;
+    for (size_t i = 0; i < text.size();) {
+        // 0xFF is neither a lead nor a trail byte of Shift JIS: it only starts a gaiji group.
+        if (uint8_t(text[i]) == 0xFF && i + 3 < text.size() && uint8_t(text[i + 2]) == 0xFF) {
+            shown += kGaijiMark;
+            i += 4;
+        } else {
+            shown += text[i++];
+        }
+    }
+    return shown;
+}

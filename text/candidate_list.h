@@ -16,3 +16,7 @@ struct CandidateLine {
 // the text cannot be read, and when memory runs out (string 2, kNoMemory in
 // `fault`).
 std::vector<CandidateLine> ReadCandidateList(Subbook* subbook, uint32_t position, BookFault* fault = nullptr);
+
+// The line as it is shown and put into a condition's input: each gaiji
+// (0xFF, byte, 0xFF, byte) becomes "□", as copied text shows it.
+std::string CandidateDisplayText(const CandidateLine& line);

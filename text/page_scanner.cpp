@@ -1,9 +1,12 @@
 // The page scanner: reads a text file backwards from the start of a text,
 // recognising escape blocks by their closing codes, to find where the
 // previous text begins.
+#include <new>
+
 #include "platform/report.h"
 #include "text/escape_codes.h"
 #include "text/text.h"
+#include "text/text_file.h"
 
 using namespace textcodes;
 
@@ -122,6 +125,10 @@ public:
         return candidate_;
     }
 
+    // The file could not give a word the scan needed (at errorPosition_).
+    bool ReadError() const { return readError_; }
+    uint32_t ErrorPosition() const { return errorPosition_; }
+
 private:
     // ---- Reading backwards ----
 
@@ -129,19 +136,16 @@ private:
     bool WordAt(uint32_t position, uint16_t& w) {
         uint32_t block = position / kBlockBytes;
         for (Cache& c : caches_) {
-            if (c.valid && c.block == block) return Take(c, position, w);
+            if (c.valid && c.block == block) return Take(c, position, w) || Failed(position);
         }
         Cache& c = caches_[nextCache_];
         nextCache_ ^= 1;
         c.valid = false;
-        if (!file_.Seek(uint64_t(block) * kBlockBytes)) {
-            readError_ = true;
-            return false;
-        }
+        if (!file_.Seek(uint64_t(block) * kBlockBytes)) return Failed(position);
         c.size = file_.Read(c.bytes, kBlockBytes);
         c.block = block;
         c.valid = true;
-        return Take(c, position, w);
+        return Take(c, position, w) || Failed(position);
     }
     struct Cache {
         uint8_t bytes[kBlockSize];
@@ -149,14 +153,17 @@ private:
         uint32_t block = 0;
         bool valid = false;
     };
-    bool Take(const Cache& c, uint32_t position, uint16_t& w) {
+    static bool Take(const Cache& c, uint32_t position, uint16_t& w) {
         size_t at = position % kBlockBytes;
-        if (at + 2 > c.size) {
-            readError_ = true;
-            return false;
-        }
+        if (at + 2 > c.size) return false;
         w = uint16_t((c.bytes[at] << 8) | c.bytes[at + 1]);
         return true;
+    }
+    // A word the file could not give: the scan fails; the first such stands.
+    bool Failed(uint32_t position) {
+        if (!readError_) errorPosition_ = position;
+        readError_ = true;
+        return false;
     }
 
     // The word k words before the current one, without consuming it.
@@ -389,6 +396,7 @@ private:
     Cache caches_[2];
     int nextCache_ = 0;
     bool readError_ = false;
+    uint32_t errorPosition_ = 0;
     int widthUnit_ = 2;
     int64_t lineWidth_ = 0;
     int lines_ = 0;
@@ -400,23 +408,40 @@ private:
 
 }  // namespace
 
-int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width, int stopAtHeading) {
-    if (!hit || !hit->subbook || !file) return -1;
-    const IndexEntry* area = FindIndexEntry(hit->subbook, kIndexText);
-    if (!area) return -1;
-    uint64_t areaStart = area->startPage == 0 ? 0 : BlockOffset(area->startPage);
-    if (areaStart >= hit->textPosition) return -1;  // nothing before the first text
-    auto scanner = std::make_unique<PageScanner>(file, uint32_t(areaStart), lineLimit, width, stopAtHeading != 0);
-    int64_t result = scanner->Run(hit->textPosition);
-    if (result < int64_t(areaStart) || result >= int64_t(hit->textPosition)) return -1;
-    return result;
+int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width, int stopAtHeading,
+                 BookFault* fault) {
+    if (!hit || !hit->subbook) return -1;
+    try {
+        if (!file) {
+            NoteFault(fault, FaultKind::kCannotOpen, TextFilePath(hit->subbook));
+            return -1;
+        }
+        const IndexEntry* area = FindIndexEntry(hit->subbook, kIndexText);
+        if (!area) return -1;
+        uint64_t areaStart = area->startPage == 0 ? 0 : BlockOffset(area->startPage);
+        if (areaStart >= hit->textPosition) return -1;  // nothing before the first text
+        auto scanner = std::make_unique<PageScanner>(file, uint32_t(areaStart), lineLimit, width, stopAtHeading != 0);
+        int64_t result = scanner->Run(hit->textPosition);
+        if (scanner->ReadError()) {
+            textfile::NoteEnd(fault, file, hit->subbook, hit->textPosition, scanner->ErrorPosition());
+        }
+        if (result < int64_t(areaStart) || result >= int64_t(hit->textPosition)) return -1;
+        return result;
+    } catch (const std::bad_alloc&) {
+        NoteFault(fault, FaultKind::kNoMemory);
+        return -1;
+    }
 }
 
-int64_t FindPreviousText(const SearchHit* hit, void* owner) {
+int64_t FindPreviousText(const SearchHit* hit, void* owner, BookFault* fault) {
     int64_t result = -1;
     if (hit && hit->subbook) {
-        BookFile file = OpenTextFile(hit->subbook);
-        if (file) result = ScanBack(file, hit, 30000, 30000, 1);
+        try {
+            BookFile file = textfile::Open(hit->subbook, fault);
+            if (file) result = ScanBack(file, hit, 30000, 30000, 1, fault);
+        } catch (const std::bad_alloc&) {
+            NoteFault(fault, FaultKind::kNoMemory);
+        }
     }
     if (result < 0) ReportString(kStrPreviousPageFailed, owner);
     return result;

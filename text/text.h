@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/book.h"
+#include "platform/fault.h"
 #include "search/search.h"
 
 // ---- Item codes produced by the reader (single-byte codes, second byte 0) ----
@@ -29,7 +30,9 @@ constexpr uint32_t kLayoutIndentMarker = 0x40;
 inline int TabValue(uint32_t layoutFlags) { return int((layoutFlags >> 8) & 0xFF); }
 inline int IndentValue(uint32_t layoutFlags) { return int((layoutFlags >> 16) & 0xFF); }
 
-// charFormat (low 16 bits used).
+// charFormat: the low 16 bits say how an item is drawn; the bits above say
+// which marks it lies in where the drawn size cannot (half-width text inside
+// a subscript is drawn narrow, yet belongs to the subscript).
 constexpr uint32_t kFormatSizeMask = 0x03;
 constexpr uint32_t kSizeNormal = 0;
 constexpr uint32_t kSizeSubscript = 1;
@@ -39,6 +42,8 @@ constexpr uint32_t kFormatItalic = 0x04;
 constexpr uint32_t kFormatDecorated = 0x10;   // drawn with the created font
 constexpr uint32_t kFormatEmphasis = 0x20;    // drawn underlined
 constexpr uint32_t kFormatGaiji = 0x8000;     // code bytes are an external character
+constexpr uint32_t kFormatInSubscript = 0x10000;
+constexpr uint32_t kFormatInSuperscript = 0x20000;
 
 constexpr uint32_t kReaderTextColour = 0x00000000;
 constexpr uint32_t kReaderBackColour = 0x00FFFFFF;
@@ -189,14 +194,24 @@ struct DecodedText {
 
 // Reads the entry body at hit->textPosition of hit->subbook (up to 64
 // buffers, link records built). Null when the file cannot be opened, the
-// text runs into the end of the file inside a block, or memory runs out.
-DecodedText* ReadEntryText(SearchHit* hit);
+// text runs into the end of the file inside a block, or memory runs out;
+// then *fault (when given) names it: kCannotOpen, kTruncated (the text, or
+// the pages the index table gives, run past the end of the file),
+// kOutOfRange (a position beyond the file and the book's pages), kNoMemory.
+DecodedText* ReadEntryText(SearchHit* hit, BookFault* fault = nullptr);
+
+// Items of a heading in the result list, and the limit that reads a heading
+// whole (up to its newline, within the buffers a heading may take).
+constexpr int kHeadingItemLimit = 24;
+constexpr int kWholeHeading = 0;
 
 // Reads the headings of n hits of one subbook (hits[0].subbook's file) at
-// their headingPosition (or textPosition when that is 0): at most 24 items,
-// up to the first newline, no link records. Returns an array of n records
-// or null when any heading runs into the end of the file.
-DecodedText* ReadHeadings(SearchHit* hits, int n);
+// their headingPosition (or textPosition when that is 0): at most
+// `itemLimit` items (kWholeHeading: no limit), up to the first newline, no
+// link records. Returns an array of n records or null when any heading runs
+// into the end of the file (faults as for ReadEntryText, for the first
+// heading that failed).
+DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault = nullptr, int itemLimit = kHeadingItemLimit);
 
 // Releases one record (its link records and, with the last live record of
 // its array, the array). Null does nothing; a record released before is a
@@ -228,12 +243,15 @@ constexpr int kMaxNestingDepth = 64;
 
 // Reads the text file backwards from hit->textPosition and returns the
 // position of the previous text, or -1 (no text area, read error, the start
-// of the text area reached inside a block, nothing found).
-int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width, int stopAtHeading);
+// of the text area reached inside a block, nothing found). A read error or
+// an invalid file is named in *fault (kTruncated, kOutOfRange as for
+// ReadEntryText; kCannotOpen; kNoMemory); finding nothing is no fault.
+int64_t ScanBack(BookFile& file, const SearchHit* hit, int lineLimit, int width, int stopAtHeading,
+                 BookFault* fault = nullptr);
 
 // Opens the subbook's text file, runs ScanBack(file, hit, 30000, 30000, 1)
 // and closes it; on -1 reports kStrPreviousPageFailed to owner.
-int64_t FindPreviousText(const SearchHit* hit, void* owner);
+int64_t FindPreviousText(const SearchHit* hit, void* owner, BookFault* fault = nullptr);
 
 // ---- Gaiji ---------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/command_availability.h"
 #include "history/history.h"
@@ -178,6 +179,40 @@ int RestoreToolbarLayout(HWND toolbar, const char* valueName);
 LRESULT OnToolbarNotify(FrameState* frame, NMHDR* header);
 void ToggleLargeToolbar(FrameState* frame);
 int ToolbarRightEdge(FrameState* frame);
+// The toolbar's buttons left to right: command ids, kToolbarSeparator for a separator.
+std::vector<int> ToolbarCommands(HWND toolbar);
+// Inserts the button of table entry `index` at `position`; 1 on success.
+int InsertToolbarButton(HWND toolbar, int index, int position);
+
+// ---- Toolbar customiser (customize_dialog.cpp, button_picker.cpp) ------------------------
+
+void OpenToolbarCustomizer(FrameState* frame);
+HWND CustomizerWindow();  // the open customiser, or null (for the message loop)
+// The frame's toolbar changed (its picker greys other rows) or was replaced
+// by one of the other size (the picker takes that size's images).
+void OnCustomizerToolbarChanged(FrameState* frame);
+void OnCustomizerToolbarReplaced(FrameState* frame);
+// Buttons of the toolbar dragged along it move, dropped off it go
+// (toolbar_drag.cpp); on while the customiser is open.
+void StartToolbarDrag(HWND toolbar);
+void StopToolbarDrag();
+
+// ---- Search and settings dialogs (one file each) ------------------------------------------
+
+// Dialog 119 for the frame's first selected subbook; its hits are shown in
+// the frame. 0 when no subbook is selected.
+int ShowKeywordSearch(FrameState* frame);
+// Dialog 120 for the multi search with that command id in the first selected
+// subbook; 0 without a dialog when there is no such subbook or slot.
+int ShowMultiSearch(FrameState* frame, uint32_t multiSearchId);
+// Dialog 121 on the candidate list at `position`; lines that lead to a
+// further list open another chooser. 1 and the chosen line's text, or 0.
+int ChooseCandidate(HWND owner, Subbook* subbook, uint32_t position, std::string* chosen);
+void ShowSearchLimitDialog(FrameState* frame);
+void ShowAboutDialog(FrameState* frame);
+// The help file zubri.chm beside the program, at its contents; string 19
+// when it or the HTML Help library is missing.
+void ShowHelp();
 
 // ---- Search bar (search_bar.cpp) -----------------------------------------------------------
 

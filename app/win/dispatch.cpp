@@ -71,6 +71,15 @@ void RepaintFrame(FrameState* frame) {
     }
 }
 
+// The toolbar is not adjustable by its own means while the customiser opens.
+void CustomizeToolbar(FrameState* frame) {
+    HWND toolbar = frame->hwndToolbar;
+    const LONG_PTR style = toolbar ? ::GetWindowLongPtrW(toolbar, GWL_STYLE) : 0;
+    if (toolbar) ::SetWindowLongPtrW(toolbar, GWL_STYLE, style & ~LONG_PTR(CCS_ADJUSTABLE));
+    OpenToolbarCustomizer(frame);
+    if (toolbar && ::IsWindow(toolbar)) ::SetWindowLongPtrW(toolbar, GWL_STYLE, style | CCS_ADJUSTABLE);
+}
+
 }  // namespace
 
 bool NewWindowMode() { return RegReadDword(kSettingNewWindow) == kNewWindowValue; }
@@ -183,6 +192,18 @@ void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam) {
         return;
     case IDM_LARGE_TOOLBAR:
         ToggleLargeToolbar(frame);
+        return;
+    case IDM_CUSTOMIZE_TOOLBAR:
+        CustomizeToolbar(frame);
+        return;
+    case IDM_SEARCH_LIMIT:
+        ShowSearchLimitDialog(frame);
+        return;
+    case IDM_ABOUT:
+        ShowAboutDialog(frame);
+        return;
+    case IDM_HELP:
+        ShowHelp();
         return;
     case IDM_FROM_STREAM:
         // Posted by this frame's stream window, which keeps the hit until it

@@ -157,6 +157,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // The toolbar customiser is the one modeless dialog: its keys first.
+        if (HWND customizer = CustomizerWindow(); customizer && ::IsDialogMessageW(customizer, &message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

@@ -310,9 +310,12 @@ void InitSearchMethod(FrameState* frame) {
 }
 
 int HandleMethodCommand(FrameState* frame, uint32_t id) {
-    if (id == IDM_SRCH_KEYWORD || IsMultiSearchId(id)) {
-        // Their dialogs come with the keyword and multi search; the menu
-        // items stay grayed until then.
+    if (id == IDM_SRCH_KEYWORD) {
+        ShowKeywordSearch(frame);
+        return 1;
+    }
+    if (IsMultiSearchId(id)) {
+        ShowMultiSearch(frame, id);
         return 1;
     }
     if (!IsPlainMethod(id)) return 0;

@@ -6,61 +6,26 @@
 
 #include <vector>
 
+#include "app/toolbar_layout.h"
 #include "app/win/app.h"
 #include "settings/setting_names.h"
 #include "settings/settings.h"
 
 namespace {
 
-struct ButtonEntry {
-    int command;
-    BYTE style;
-    UINT tip;
-};
-
-constexpr int kButtonCount = TOOLBAR_IMAGE_COUNT;
-constexpr ButtonEntry kButtons[kButtonCount] = {
-    {IDM_SEARCH, BTNS_BUTTON, IDS_TIP_SEARCH},
-    {IDM_MENU, BTNS_BUTTON, IDS_TIP_MENU},
-    {IDM_COPYRIGHT, BTNS_BUTTON, IDS_TIP_COPYRIGHT},
-    {IDM_CASCADE, BTNS_BUTTON, IDS_TIP_CASCADE},
-    {IDM_TILE, BTNS_BUTTON, IDS_TIP_TILE},
-    {IDM_RESTORE_ALL, BTNS_BUTTON, IDS_TIP_RESTORE_ALL},
-    {IDM_ICONIZE_ALL, BTNS_BUTTON, IDS_TIP_ICONIZE_ALL},
-    {IDM_CLOSE_OTHERS, BTNS_BUTTON, IDS_TIP_CLOSE_OTHERS},
-    {IDM_COPY, BTNS_BUTTON, IDS_TIP_COPY},
-    {IDM_FIND_IN_PAGE, BTNS_BUTTON, IDS_TIP_FIND_IN_PAGE},
-    {IDM_BACK, BTNS_BUTTON, IDS_TIP_BACK},
-    {IDM_FORWARD, BTNS_BUTTON, IDS_TIP_FORWARD},
-    {IDM_HISTORY, BTNS_BUTTON, IDS_TIP_HISTORY},
-    {IDM_LIST_BUTTON, BTNS_CHECK, IDS_TIP_LIST},
-    {IDM_PREV_PAGE, BTNS_BUTTON, IDS_TIP_PREV_PAGE},
-    {IDM_NEXT_PAGE, BTNS_BUTTON, IDS_TIP_NEXT_PAGE},
-    {IDM_RBUTTON_SEARCH, BTNS_CHECK, IDS_TIP_RBUTTON},
-};
-constexpr size_t kLayoutReadBytes = 2048;
-constexpr uint32_t kSeparator = 0xFFFFFFFFu;
-
 TBBUTTON ButtonFor(int index) {
     TBBUTTON button = {};
     button.iBitmap = index;
-    button.idCommand = kButtons[index].command;
-    button.fsStyle = kButtons[index].style;
+    button.idCommand = int(kToolbarButtons[index].command);
+    button.fsStyle = kToolbarButtons[index].check ? BTNS_CHECK : BTNS_BUTTON;
     // Check buttons start neither enabled nor checked; the menu refresh sets them.
-    button.fsState = kButtons[index].style == BTNS_CHECK ? 0 : TBSTATE_ENABLED;
+    button.fsState = kToolbarButtons[index].check ? 0 : TBSTATE_ENABLED;
     return button;
 }
 
-int IndexOfCommand(uint32_t command) {
-    for (int i = 0; i < kButtonCount; ++i) {
-        if (uint32_t(kButtons[i].command) == command) return i;
-    }
-    return -1;
-}
-
 UINT TipFor(int command) {
-    int i = IndexOfCommand(uint32_t(command));
-    return i < 0 ? 0 : kButtons[i].tip;
+    const int i = ToolbarButtonIndex(uint32_t(command));
+    return i < 0 ? 0 : kToolbarButtons[i].tip;
 }
 
 }  // namespace
@@ -80,11 +45,11 @@ HWND CreateToolbar(FrameState* frame) {
     ::SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     ::SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageWidth, imageHeight));
     TBADDBITMAP images = {App().instance, UINT_PTR(bitmapId)};
-    ::SendMessageW(toolbar, TB_ADDBITMAP, kButtonCount, reinterpret_cast<LPARAM>(&images));
+    ::SendMessageW(toolbar, TB_ADDBITMAP, kToolbarButtonCount, reinterpret_cast<LPARAM>(&images));
     if (!RestoreToolbarLayout(toolbar, kSettingToolbarLayout)) {
-        TBBUTTON buttons[kButtonCount];
-        for (int i = 0; i < kButtonCount; ++i) buttons[i] = ButtonFor(i);
-        ::SendMessageW(toolbar, TB_ADDBUTTONSW, kButtonCount, reinterpret_cast<LPARAM>(buttons));
+        TBBUTTON buttons[kToolbarButtonCount];
+        for (int i = 0; i < kToolbarButtonCount; ++i) buttons[i] = ButtonFor(i);
+        ::SendMessageW(toolbar, TB_ADDBUTTONSW, kToolbarButtonCount, reinterpret_cast<LPARAM>(buttons));
     }
     ::SetWindowLongPtrW(toolbar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(frame));
     ::ShowWindow(toolbar, SW_SHOW);
@@ -92,37 +57,45 @@ HWND CreateToolbar(FrameState* frame) {
 }
 
 int RestoreToolbarLayout(HWND toolbar, const char* valueName) {
-    std::vector<uint8_t> bytes(kLayoutReadBytes + 4, 0);  // zero-filled: a partial entry reads its tail as 0
-    size_t n = RegReadBinary(valueName, bytes.data(), kLayoutReadBytes);
+    std::vector<uint8_t> bytes(kToolbarLayoutBytes, 0);
+    const size_t n = RegReadBinary(valueName, bytes.data(), bytes.size());
     if (n == 0) return 0;
-    const size_t entries = (std::min(n, kLayoutReadBytes) + 3) / 4;
-    for (size_t i = 0; i < entries; ++i) {
-        const uint8_t* b = &bytes[i * 4];
-        const uint32_t id = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    // The stored row replaces what the toolbar shows (a reset restores into
+    // a toolbar that has buttons); a button appears only once.
+    while (::SendMessageW(toolbar, TB_DELETEBUTTON, 0, 0)) {
+    }
+    for (int index : DecodeToolbarLayout(bytes.data(), std::min(n, bytes.size()))) {
         TBBUTTON button = {};
-        if (id == kSeparator) {
+        if (index == kToolbarSeparator) {
             button.fsStyle = BTNS_SEP;
         } else {
-            int index = IndexOfCommand(id);
-            if (index < 0) continue;  // not one of ours
             button = ButtonFor(index);
         }
-        // Skipped ids leave fewer buttons than entries: insert at the end.
-        int position = int(::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+        const int position = int(::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
         ::SendMessageW(toolbar, TB_INSERTBUTTONW, WPARAM(position), reinterpret_cast<LPARAM>(&button));
     }
     return 1;
 }
 
-void SaveToolbarLayout(HWND toolbar) {
+std::vector<int> ToolbarCommands(HWND toolbar) {
+    std::vector<int> commands;
     const int count = int(::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
-    std::vector<uint8_t> bytes;
     for (int i = 0; i < count; ++i) {
         TBBUTTON button = {};
         if (!::SendMessageW(toolbar, TB_GETBUTTON, WPARAM(i), reinterpret_cast<LPARAM>(&button))) continue;
-        const uint32_t id = (button.fsStyle & BTNS_SEP) ? kSeparator : uint32_t(button.idCommand);
-        for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(id >> (8 * k)));
+        commands.push_back((button.fsStyle & BTNS_SEP) ? kToolbarSeparator : button.idCommand);
     }
+    return commands;
+}
+
+int InsertToolbarButton(HWND toolbar, int index, int position) {
+    if (index < 0 || index >= kToolbarButtonCount) return 0;
+    TBBUTTON button = ButtonFor(index);
+    return ::SendMessageW(toolbar, TB_INSERTBUTTONW, WPARAM(position), reinterpret_cast<LPARAM>(&button)) ? 1 : 0;
+}
+
+void SaveToolbarLayout(HWND toolbar) {
+    const std::vector<uint8_t> bytes = EncodeToolbarLayout(ToolbarCommands(toolbar));
     RegWriteBinary(kSettingToolbarLayout, bytes.data(), bytes.size());
 }
 
@@ -153,6 +126,7 @@ LRESULT OnToolbarNotify(FrameState* frame, NMHDR* header) {
         SaveToolbarLayout(frame->hwndToolbar);
         // Buttons put back by the user start in their default state.
         ApplyToToolbar(frame->hwndToolbar, frame->commands);
+        OnCustomizerToolbarChanged(frame);
         return 1;
     }
     case TBN_QUERYINSERT:
@@ -167,7 +141,7 @@ LRESULT OnToolbarNotify(FrameState* frame, NMHDR* header) {
         return 0;
     case TBN_GETBUTTONINFOW: {
         auto* info = reinterpret_cast<NMTOOLBARW*>(header);
-        if (info->iItem < 0 || info->iItem >= kButtonCount) return 0;
+        if (info->iItem < 0 || info->iItem >= kToolbarButtonCount) return 0;
         info->tbButton = ButtonFor(info->iItem);
         info->cchText = 0;
         return 1;
@@ -209,6 +183,7 @@ void ToggleLargeToolbar(FrameState* frame) {
         if (frame->hwndLastFocus == nullptr || !::IsWindow(frame->hwndLastFocus)) frame->hwndLastFocus = edit;
     }
     RegWriteDword(kSettingLargeToolbar, (frame->flags & kFrameLargeToolbar) ? 0xFFFFFFFFu : 0u);
+    OnCustomizerToolbarReplaced(frame);
     RefreshMenus(frame);
     ::InvalidateRect(frame->hwndFrame, nullptr, TRUE);
     LayoutFrame(frame);

@@ -55,14 +55,26 @@ private:
 };
 
 class Win32FileSystem : public FileSystem {
+    static HANDLE Open(const std::wstring& path) {
+        return ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+
 public:
     std::unique_ptr<FileSource> OpenRead(const std::string& path) override {
         std::wstring wide = Cp932ToWide(path);
         if (wide.empty()) return nullptr;
         for (wchar_t& c : wide)
             if (c == L'/') c = L'\\';
-        HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = Open(wide);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) {
+            // The name as an ISO 9660 disc writes it (HONMON;1, CATALOGS.;1).
+            const std::wstring version(kIsoVersionSuffix, kIsoVersionSuffix + sizeof kIsoVersionSuffix - 1);
+            const size_t slash = wide.find_last_of(L"\\");
+            const bool hasExtension = wide.find(L'.', slash == std::wstring::npos ? 0 : slash + 1) != std::wstring::npos;
+            handle = Open(wide + version);
+            if (handle == INVALID_HANDLE_VALUE && !hasExtension) handle = Open(wide + L"." + version);
+        }
         if (handle == INVALID_HANDLE_VALUE) return nullptr;
         LARGE_INTEGER size;
         if (!::GetFileSizeEx(handle, &size)) {

@@ -178,6 +178,20 @@ TEST(CommandRules, FollowTheFrameAndItsSelectedBook) {
         c.expect = {{IDM_SEARCH, false}, {IDM_SRCH_NORMAL, false}, {IDM_BOOK1, true, kUnchecked}};
         cases.push_back(c);
     }
+    {
+        Case c{"the settings dialogs and help need no book", OneBook(), {}, IDM_SRCH_NORMAL};
+        c.facts.selection = 0;
+        c.method = 0;
+        c.expect = {{IDM_SEARCH_LIMIT, true}, {IDM_CUSTOMIZE_TOOLBAR, true}, {IDM_ABOUT, true},
+                    {IDM_HELP, true},         {IDM_SRCH_KEYWORD, false},     {IDM_HOTKEY, true}};
+        cases.push_back(c);
+    }
+    {
+        Case c{"a keyword index offers the keyword dialog without making it the method",
+               OneBook({kIndexWordMixed, kIndexKeyword}), {}, IDM_SRCH_NORMAL};
+        c.expect = {{IDM_SRCH_KEYWORD, true, kUnchecked}, {IDM_SRCH_NORMAL, true, kChecked}};
+        cases.push_back(c);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectStates(CommandRules(c.facts, CommandAvailability{}), c);
@@ -287,7 +301,16 @@ TEST(CommandAvailability, CommandsNotBuiltStayGrayedWhateverTheRulesSay) {
         }
     }
     EXPECT_TRUE(IsCommandBuilt(IDM_SEARCH) && IsCommandBuilt(IDM_BACK) && IsCommandBuilt(IDM_SELECT_ALL));
+<<<<<<< HEAD
     EXPECT_TRUE(IsCommandBuilt(IDM_FROM_STREAM));  // the stream window hands its jumps over
+=======
+    // The search and settings dialogs are built: their items follow the rules.
+    for (uint32_t id : {IDM_SRCH_KEYWORD, IDM_FUKU_SRCH1, IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP}) {
+        EXPECT_TRUE(IsCommandBuilt(id)) << "command " << id;
+        EXPECT_TRUE(got.Enabled(id)) << "command " << id;
+    }
+    for (uint32_t id : kMultiSearchCommandIds) EXPECT_TRUE(IsCommandBuilt(id)) << "command " << id;
+>>>>>>> main
 }
 
 TEST(CommandAvailability, SubbookFactsComeFromItsIndexTableAndCatalogue) {

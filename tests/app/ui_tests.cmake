@@ -5,15 +5,15 @@ set_target_properties(tavolin_menu_probe PROPERTIES PREFIX "")
 target_link_libraries(tavolin_menu_probe PRIVATE tavolin_options user32)
 target_link_options(tavolin_menu_probe PRIVATE -Wl,--kill-at)
 
-add_executable(tavolin_ui_driver ui/ui_driver.cpp ui/ui_support.cpp)
-target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options user32 gdi32 advapi32)
+add_executable(tavolin_ui_driver ui/ui_driver.cpp ui/ui_support.cpp ../support/symbol_keys_book.cpp)
+target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options tv_bookwriter tv_platform user32 gdi32 advapi32)
 target_link_options(tavolin_ui_driver PRIVATE -municode)
 add_dependencies(tavolin_ui_driver tavolin_menu_probe tavolin)
 
 foreach(case no_books single_instance one_hit many_hits multiple_books methods new_window
              back_forward pages page_without_text serial_view cascade_tile search_limit keyword_history
              registry_at_exit menus typing reference update_books selection drive_dialog odd_settings windows98
-             compressed_book)
+             compressed_book symbol_keys)
   tavolin_ui_test(app.ui.${case}
     COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> ${case}
     TIMEOUT 90)
@@ -45,6 +45,21 @@ foreach(case features_pictures features_sounds sample odd long_sound)
   set_tests_properties(app.ui.media.${case} PROPERTIES SKIP_RETURN_CODE 77)
   set_property(TEST app.ui.media.${case} APPEND PROPERTY
     ENVIRONMENT "SOUND_CAPTURE=${CMAKE_BINARY_DIR}/ui-sound/${case}.raw")
+endforeach()
+
+# The search and settings dialogs: keyword and multi search with the
+# candidate chooser (on the sample book), the search limit, the toolbar
+# customiser, the version dialog and help.
+add_executable(tavolin_dialogs_driver ui/dialogs_driver.cpp ui/ui_support.cpp)
+target_link_libraries(tavolin_dialogs_driver PRIVATE tavolin_options user32 advapi32 comctl32 gdi32)
+target_link_options(tavolin_dialogs_driver PRIVATE -municode)
+add_dependencies(tavolin_dialogs_driver tavolin_menu_probe tavolin)
+foreach(case keyword_search keyword_odd_values multi_search multi_odd_values search_limit_dialog
+             search_limit_odd_values customize_toolbar toolbar_odd_values about help help_missing)
+  tavolin_ui_test(app.ui.dialogs.${case}
+    COMMAND tavolin_dialogs_driver $<TARGET_FILE:tavolin> ${case} ${TAVOLIN_SAMPLE_BOOK_DIR}
+    TIMEOUT 120)
+  set_tests_properties(app.ui.dialogs.${case} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
 
 # The stream window: a driver that plays the sample book's stream subbook,

@@ -75,6 +75,32 @@ TEST(CliEncoding, ConvertsBetweenShiftJisAndUtf8) {
     EXPECT_EQ(back, "?x");
 }
 
+TEST(CliEncoding, SearchWordsKeepTheirLettersOrNameWhatCannotBeSearched) {
+    const struct {
+        const char* utf8;
+        const char* sjis;     // null: refused
+        const char* problem;  // part of the message
+    } cases[] = {
+        {"na\xC3\xAFve", "naive", ""},                     // naïve
+        {"caf\xC3\xA9", "cafe", ""},                       // café
+        {"na\x69\xCC\x88ve", "naive", ""},                 // i + combining diaeresis
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "Lodz", ""},       // Łódź
+        {"\xE3\x80\x9C", "\x81\x60", ""},                 // 〜 WAVE DASH, as EUC-JP text gives it
+        {"\xC3\x97", "\x81\x7E", ""},                      // × is in the books' set
+        {"stra\xC3\x9F" "e", nullptr, "\xC3\x9F (U+00DF)"},  // ß is no accented letter
+        {"\xE9\xAB\x99", nullptr, "(U+9AD9)"},             // 髙: code page 932 only, not JIS X 0208
+        {"\xF0\x9F\x98\x80", nullptr, "(U+1F600)"},
+        {"a\xFF" "b", nullptr, "0xFF is not UTF-8"},
+    };
+    for (const auto& c : cases) {
+        std::string sjis, problem;
+        const bool ok = SearchWordToSjis(c.utf8, &sjis, &problem);
+        EXPECT_EQ(ok, c.sjis != nullptr) << c.utf8;
+        if (c.sjis) EXPECT_EQ(sjis, c.sjis) << c.utf8;
+        else EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
 TEST(CliGaijiMap, ParsesTheMapFormat) {
     GaijiMap map;
     std::string error;
@@ -181,6 +207,20 @@ TEST(CliRender, KeepsAnArrowTheBookWroteAndTagsMarkup) {
     options.markup = true;
     EXPECT_EQ(RenderText(b.Done(), options),
               "\xE2\x86\x92\xE3\x81\x82<3:0><em>A</em><sub>\xEF\xBC\x90</sub>");
+}
+
+TEST(CliRender, ClosesTagsBeforeLineBreaksAndWritesTheNarrowOpeningQuoteAsABackquote) {
+    TextBuilder b;
+    b.Chars("\x82\x60", kFormatEmphasis)                   // Ａ emphasised, to the end of the line
+        .Single(kItemNewline)
+        .Chars("\x82\x61", kFormatEmphasis)                // the emphasis goes on on the next line
+        .Chars("\x81\x65\x82\x62\x81\x66", kSizeNarrow)  // ‘Ｃ’ narrow: `C'
+        .Chars("\x82\x51", kSizeNarrow | kFormatInSubscript)  // ２ narrow inside a subscript
+        .Single(kItemNewline)
+        .Single(kItemNewline);
+    RenderOptions options;
+    options.markup = true;
+    EXPECT_EQ(RenderText(b.Done(), options), "<em>\xEF\xBC\xA1</em>\n<em>\xEF\xBC\xA2</em>`C'<sub>2</sub>");
 }
 
 TEST(CliRender, FormatsPositionsAndJson) {

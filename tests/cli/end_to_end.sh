@@ -75,6 +75,37 @@ check "no word: status 2" 2 'no word' "$cli" -d "$F"
 check "missing books: status 2 naming the directory" 2 "$work/none: no CATALOGS" "$cli" -d "$work/none" apple
 check "unknown subbook: status 2" 2 "no subbook 'NOPE'" "$cli" -d "$F" -b NOPE apple
 
+# What the tool makes of words and positions it cannot take as they are.
+check "an accented letter is searched as its base letter" 0 '^1\tcaf' "$cli" -d "$F" café
+check "a character the books cannot hold: status 2 naming it" 2 'cannot search for "straße": the character ß \(U\+00DF\)' "$cli" -d "$F" straße
+check "batch mode says how many a limit left out" 0 '^== はし\n1\t[^\n]*\nhits: 4 \(1 shown\)\n$' \
+  bash -c "printf 'はし\n' | \"$cli\" -d \"$F\" -b 1 -n 1 -m forward -"
+check "an odd offset starts no text: status 2" 2 'no text starts there' "$cli" -d "$F" --follow 2:143
+check "an offset past the block: status 2" 2 'no text starts there' "$cli" -d "$F" --follow 2:2048
+check "a book without a menu: one line, status 1" 1 '^tavolin-cli: the subbook has no menu\n$' "$cli" -d "$E" --menu
+check "a method no subbook has: one line, status 1" 1 '^tavolin-cli: no chosen subbook has cross search \(see --list\)\n$' "$cli" -d "$F" -m cross apple
+check "output that cannot be written: status 2" 2 'cannot write the output' bash -c "\"$cli\" -d \"$F\" -e -m forward a > /dev/full"
+# Plain -e output ends every entry with a line holding only a form feed.
+"$cli" -d "$F" -b 1 -e -m forward は > "$work/entries" 2>&1
+heads=$("$cli" -d "$F" -b 1 -m forward は | wc -l)
+feeds=$(grep -c $'^\f$' "$work/entries")
+[ "$heads" -gt 1 ] && [ "$heads" = "$feeds" ] && { echo "ok   one form-feed line per entry ($feeds)"; pass=$((pass+1)); } ||
+  { echo "FAIL form-feed lines: $feeds for $heads entries"; fail=$((fail+1)); }
+check "half-width text keeps its subscript and superscript tags" 0 'H<sub>2</sub>O、x<sup>2</sup>。' "$cli" -d "$F" --markup -e しょしき
+check "headings are printed whole" 0 '^1\tスリーディー・プロジェクション・マッピング【３Ｄプロジェクションマッピング】\n' "$cli" -d "$E" -m exact ３Ｄプロジェクションマッピング
+check "the narrow opening quote of GCIDE is a backquote" 0 "Gr\\. 'a\`bax" "$cli" -d "$G" -e abacus
+# A copy of the features book under the names of an ISO 9660 disc.
+mkdir -p "$work/iso"
+cp -r "$F"/. "$work/iso/"; chmod -R u+w "$work/iso"
+find "$work/iso" -type f | while read -r f; do
+  case $(basename "$f") in *.*) mv "$f" "$f;1" ;; *) mv "$f" "$f.;1" ;; esac
+done
+mv "$work/iso/CATALOGS.;1" "$work/iso/CATALOGS;1"
+mv "$work/iso/FEATURES/DATA/HONMON.;1" "$work/iso/FEATURES/DATA/HONMON;1"
+check "a book with ISO 9660 file names" 0 '^1\t2:142\tapple\n1\t[^\n]*\tgaiji=wide:5,narrow:7' \
+  bash -c "\"$cli\" -d \"$work/iso\" -b 1 -p apple && \"$cli\" -d \"$work/iso\" --list"
+check "ISO 9660 names: gaiji and the second subbook" 0 '【\{w:A121\}橋】' "$cli" -d "$work/iso" -e たかはし
+
 # Damaged copies of the features book. A fault that leaves a lookup without
 # an answer exits 2 and names the file; the other subbooks keep working.
 damaged() {  # name: a fresh writable copy in $work/name
@@ -104,6 +135,12 @@ st=$?
 "$cli" -d "$work/cut2" --follow 200:0 > /dev/null 2>&1
 st=$?
 [ $st = 2 ] && { echo "ok   following a position past the end fails cleanly"; pass=$((pass+1)); } || { echo "FAIL follow past the end: status $st"; fail=$((fail+1)); }
+check "a text cut off by the end of HONMON: the fault named, status 2" 2 \
+  'no text at 4:424 in [^\n]*: truncated file \(block 4\) in [^\n]*cut2/FEATURES/DATA/HONMON' "$cli" -d "$work/cut2" --follow 4:424
+check "a position beyond the book: out of range, status 2" 2 'position outside its area \(block 200\)' \
+  "$cli" -d "$work/cut2" --follow 200:0
+check "a menu beyond the end of HONMON: the fault named, status 2" 2 '(^|\n)tavolin-cli: truncated file \(block 5\) in [^\n]*cut2/FEATURES/DATA/HONMON\n$' \
+  "$cli" -d "$work/cut2" -b 1 --menu
 damaged table
 head -c 10 "$F/$H" > "$work/table/$H"
 check "the only subbook's index table unreadable: status 2 naming the file" 2 \

@@ -73,6 +73,38 @@ TEST(NativeFileSystem, OpensBookPathsWhateverTheirCase) {
     EXPECT_FALSE(BookFile::Open(""));
 }
 
+TEST(NativeFileSystem, FindsFilesUnderTheNamesOfAnIso9660Disc) {
+    std::string dir = MakeTempDir("platform-iso");
+    ASSERT_TRUE(WriteWholeFile(dir + "CATALOGS;1", "catalogs"));
+    ASSERT_TRUE(WriteWholeFile(dir + "BOOK/DATA/HONMON;1", "honmon"));
+    ASSERT_TRUE(WriteWholeFile(dir + "BOOK/GAIJI/GAI16H.;1", "font"));
+    ASSERT_TRUE(WriteWholeFile(dir + "BOOK/DATA/TEXT.EBZ;1", "compressed"));
+    ASSERT_TRUE(WriteWholeFile(dir + "BOOK/DATA/README.TXT;1", "readme"));
+    ASSERT_TRUE(WriteWholeFile(dir + "BOOK/DATA/BOTH", "plain"));
+    ASSERT_TRUE(WriteWholeFile(dir + "BOOK/DATA/BOTH;1", "versioned"));
+    const struct {
+        const char* path;
+        const char* bytes;  // null: not found
+    } cases[] = {
+        {"catalogs", "catalogs"},
+        {"Book\\data\\honmon", "honmon"},
+        {"BOOK\\GAIJI\\GAI16H", "font"},      // "." before the version of a name without extension
+        {"BOOK\\DATA\\text.ebz", "compressed"},
+        {"BOOK\\DATA\\BOTH", "plain"},         // the plain name wins
+        {"BOOK\\DATA\\README", nullptr},       // an extension is not cut off
+        {"BOOK\\DATA\\HONMON;2", nullptr},
+    };
+    for (const auto& c : cases) {
+        BookFile file = BookFile::Open(dir + c.path);
+        if (!c.bytes) {
+            EXPECT_FALSE(file) << c.path;
+            continue;
+        }
+        ASSERT_TRUE(file) << c.path;
+        EXPECT_EQ(ReadAll(file), c.bytes) << c.path;
+    }
+}
+
 TEST(NativeFileSystem, ReadsAcrossBlocksAndSeesFilesRewrittenOrRemoved) {
     std::string dir = MakeTempDir("platform-cache");
     std::string big;

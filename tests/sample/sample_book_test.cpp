@@ -225,6 +225,24 @@ TEST_F(SampleBookTest, KeywordAndMultiSearchCombineConditions) {
         ReadCandidateList(subbook, CandidateListPosition(firstCondition));
     ASSERT_EQ(candidates.size(), 3u);
     EXPECT_EQ(candidates[1].text, "動詞");
+    // The third condition's list leads on to lists of its own, one per kana row.
+    const MultiSearchEntry& thirdCondition = subbook->multiSearches[0].entry->multiSearch[2];
+    const std::vector<CandidateLine> rows = ReadCandidateList(subbook, CandidateListPosition(thirdCondition));
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows[1].text, "か行");
+    ASSERT_NE(rows[1].target, 0u);
+    const std::vector<CandidateLine> kaRow = ReadCandidateList(subbook, rows[1].target);
+    ASSERT_EQ(kaRow.size(), 7u);
+    EXPECT_EQ(kaRow[2].text, "く");
+    EXPECT_EQ(kaRow[2].target, 0u);
+    HitListPtr ku = MultiSearch(subbook, entry, subbook->multiSearches[0].commandId, Only(1), {"", "", kaRow[2].text});
+    size_t startsWithKu = 0;
+    for (const mkbook::Entry& e : source.subbooks[1].entries) {
+        auto start = e.conditions.find(3);
+        startsWithKu += start != e.conditions.end() && start->second == Utf8(u8"く");
+    }
+    ASSERT_TRUE(ku);
+    EXPECT_EQ(ku->size(), startsWithKu);
 }
 
 TEST_F(SampleBookTest, EntriesCarryGaijiReferencesSoundsAndPictures) {

@@ -114,4 +114,14 @@ TEST_F(SearchLimitTest, TheStoredValueDecidesAndNegativeValuesLeaveTheBuiltInCap
     EXPECT_EQ(ApplySearchLimit(Range(6000, &gFirst))->size(), 5000u);
 }
 
+TEST(SearchLimitDialog, ShowsAndSetsOnlyValuesWithinZeroTo5000) {
+    const struct {
+        int value;
+        int shown;
+    } cases[] = {{0, 0}, {500, 500}, {1234, 1234}, {5000, 5000}, {5001, 5000}, {2147483647, 5000}, {-1, 0},
+                 {-2147483647 - 1, 0}};
+    for (const auto& c : cases) EXPECT_EQ(ClampSearchLimit(c.value), c.shown) << c.value;
+    EXPECT_EQ(kSearchLimitMax % kSearchLimitStep, 0);
+}
+
 }  // namespace

@@ -92,11 +92,11 @@ struct Style {
 constexpr Style kUnstyled = {1, 0, 0xFF, 0xFF, 0xFF};  // not consulted: every conversion
 
 std::vector<uint16_t> Normalise(const char* word, Style style, uint8_t id = 0x91,
-                                std::vector<uint16_t>* kept = nullptr) {
+                                std::vector<uint16_t>* kept = nullptr, KeyForm form = KeyForm::kStandard) {
     SearchRequest request;
     request.SetWord(word);
     PrepareKey(request);
-    NormaliseKeyFor(request, style.global, id, style.availability, style.flags1, style.flags2, style.flags3);
+    NormaliseKeyFor(request, style.global, id, style.availability, style.flags1, style.flags2, style.flags3, form);
     if (kept) *kept = Codes(request.keptKey);
     return Codes(request.normalKey);
 }
@@ -150,6 +150,37 @@ TEST(NormaliseKey, DropsSymbolsAndKeepsALeadingLongVowelMark) {
     EXPECT_EQ(Normalise("ーメン", kUnstyled), (std::vector<uint16_t>{0x213C, 0x2461, 0x2473}));
     // A key of symbols only normalises to nothing.
     EXPECT_TRUE(Normalise("！？", kUnstyled).empty());
+}
+
+TEST(NormaliseKey, TheTypedKeyKeepsSymbolsAndTheCaseOfGreekAndCyrillic) {
+    const Style freePwing = {0, 2, 0x41, 0x55, 0x54};
+    const struct {
+        const char* word;
+        Style style;
+        const char* typed;     // the typed key, as JIS of this word
+        const char* standard;  // the standard key
+    } cases[] = {
+        {"一〇〇", freePwing, "一〇〇", "一"},
+        {"Q&A", freePwing, "Ｑ＆Ａ", "ＱＡ"},
+        {"α線", freePwing, "α線", "Α線"},
+        {"дом", freePwing, "дом", "ДОМ"},
+        {"a─b", freePwing, "Ａ─Ｂ", "ＡＢ"},  // row 8 as well
+        // Latin letters fold, marks go and kana fold as the style says, in both.
+        {"rock'n'roll", freePwing, "ＲＯＣＫＮＲＯＬＬ", "ＲＯＣＫＮＲＯＬＬ"},
+        {"ラーメン!", kUnstyled, "らあめん！", "らあめん"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Normalise(c.word, c.style, 0x91, nullptr, KeyForm::kTyped), JisOf(c.typed)) << c.word;
+        EXPECT_EQ(Normalise(c.word, c.style), JisOf(c.standard)) << c.word;
+        SearchRequest request;
+        request.SetWord(c.word);
+        PrepareKey(request);
+        EXPECT_EQ(TypedKeyCanDiffer(request.jisKey), std::string(c.typed) != c.standard) << c.word;
+    }
+    // The typed key drops nothing: kept and raw keys are the same.
+    std::vector<uint16_t> kept;
+    Normalise("Ｑ＆Ａ", freePwing, 0x91, &kept, KeyForm::kTyped);
+    EXPECT_EQ(kept, JisOf("Ｑ＆Ａ"));
 }
 
 TEST(HeadingDisplayForm, HalfWidthWhereItExistsAndSmallLetters) {

@@ -231,6 +231,12 @@ TEST_F(MultiSearchTest, CandidateListsGiveOneLinePerTextLineWithTheirReferences)
     ASSERT_EQ(more.size(), 1u);
     EXPECT_EQ(more[0].text, "大正");
     EXPECT_EQ(Positions({"", "", more[0].text}), (std::vector<uint32_t>{3000}));
+    // What the chooser shows and puts into the input: a gaiji as □.
+    EXPECT_EQ(CandidateDisplayText(lines[1]), "□");
+    EXPECT_EQ(CandidateDisplayText({std::string("\x96\xBE\xFF\xA1\xFF\x21\x8E\xA1\xFF", 9), 0}), "明□治\xFF");
+    // A list that points past the text file has no lines.
+    EXPECT_TRUE(ReadCandidateList(subbook, 0x7FFFF800u).empty());
+    EXPECT_TRUE(ReadCandidateList(nullptr, position).empty());
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(MethodsTest, IndexesAreChosenByKeyClass) {
     BookWriter book;
     SubbookWriter& dict = book.AddSubbook("辞典", "DICT");
     AppendIndex(dict, kIndexWordMixed, Records({{"ABC", 100}, {"かな", 110}, {"漢字", 120}, {"24", 130}}), {}, Normalised);
-    AppendIndex(dict, kIndexWordAlpha, Records({{"ABC", 200}}), {}, Normalised);
+    AppendIndex(dict, kIndexWordAlpha, Records({{"ABC", 200}, {"99", 230}}), {}, Normalised);
     AppendIndex(dict, kIndexWordKana, Records({{"かな", 210}}), {}, Normalised);
     AppendIndex(dict, kIndexWholeAlpha, Records({{"ABC", 300}}), {}, Normalised);
     AppendIndex(dict, kIndexWholeMixed, Records({{"漢字", 320}, {"かな", 330}}), {}, Normalised);
@@ -73,8 +73,9 @@ TEST_F(MethodsTest, IndexesAreChosenByKeyClass) {
         {"abc", kMethodForward, 200},   {"かな", kMethodForward, 210}, {"漢字", kMethodForward, 120},
         {"abc", kMethodExact, 300},     {"abc", kMethodNormal, 300},   {"かな", kMethodExact, 330},
         {"漢字", kMethodNormal, 320},   {"な", kMethodBackward, 410},  {"字", kMethodBackward, 420},
-        {"bc", kMethodBackward, 400},   {"ka", kMethodNormal, 0},      {"24", kMethodForward, 0},
-        {"２４", kMethodNormal, 0},
+        {"bc", kMethodBackward, 400},   {"ka", kMethodNormal, 0},
+        // Digits alone: the index of letters, then the mixed one.
+        {"99", kMethodForward, 230},    {"24", kMethodForward, 130},   {"２４", kMethodNormal, 130},
     };
     for (const auto& c : cases) {
         const std::vector<Row> rows = SearchRows(c.word, c.method, all);
@@ -156,6 +157,10 @@ TEST_F(MethodsTest, NoSelectionAndUnreadableTextFilesAreReported) {
     reports.ids.clear();
     memory.RemoveFile("B:\\ONE\\DATA\\HONMON");
     EXPECT_EQ(SearchRows("apple", kMethodExact, All(subbooks)), (std::vector<Row>{{"apple", 10, 1}}));
+    EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead});
+    // One message for the index, however many keys of the word were left to try.
+    reports.ids.clear();
+    EXPECT_TRUE(SearchRows("Mr.", kMethodExact, Only(subbooks[0])).empty());
     EXPECT_EQ(reports.ids, std::vector<int>{kStrCannotRead});
     EXPECT_EQ(request.fault.kind, FaultKind::kCannotOpen);
     EXPECT_EQ(request.fault.file, "B:\\ONE\\data\\honmon");

@@ -67,7 +67,7 @@ TEST_F(FeaturesBookTest, EachMethodFindsWhatTheBookListsForIt) {
     EXPECT_EQ(Headings("e-mail", kMethodExact, features), Strings{"email"});
     EXPECT_EQ(Headings("Ｔシャツ", kMethodExact, features).size(), 1u);
     EXPECT_EQ(Headings("２４時間", kMethodExact, features).size(), 1u);
-    EXPECT_EQ(Headings("24", kMethodForward, features), Strings{});  // digits only: no index
+    EXPECT_EQ(Headings("24", kMethodForward, features), Strings{"24時間"});  // digits only: the mixed index
     EXPECT_EQ(Headings("学校", kMethodExact, features), Strings{"学校"});
     // Cross search needs an index FreePWING does not make.
     EXPECT_EQ(Headings("apple", kMethodCross, features), Strings{});

@@ -8,10 +8,11 @@ using bookwriter::TextEncoder;
 
 namespace {
 
-int64_t Back(Subbook* subbook, uint32_t position, int lineLimit = 30000, int width = 30000) {
+int64_t Back(Subbook* subbook, uint32_t position, int lineLimit = 30000, int width = 30000,
+             BookFault* fault = nullptr) {
     SearchHit hit = HitAt(subbook, position);
     BookFile file = OpenTextFile(subbook);
-    return ScanBack(file, &hit, lineLimit, width, 1);
+    return ScanBack(file, &hit, lineLimit, width, 1, fault);
 }
 
 }  // namespace
@@ -89,8 +90,43 @@ TEST(PageScanner, DamagedInputFailsCleanly) {
         e.Text("今");
         uint32_t at = book.AddText(e);
         Subbook* subbook = book.Publish();
-        int64_t found = Back(subbook, at + current);
+        BookFault fault;
+        int64_t found = Back(subbook, at + current, 30000, 30000, &fault);
         EXPECT_TRUE(found == -1 || (found >= at && found < at + current)) << c.what << ": " << found;
+        EXPECT_FALSE(fault) << c.what << ": finding nothing is no fault of the file";
+    }
+}
+
+TEST(PageScanner, APositionBeyondTheFileIsNamed) {
+    CraftedBook book;
+    TextEncoder e;
+    e.Text("一").Newline();
+    book.AddText(e);
+    uint32_t second = book.AddText(e);
+    uint32_t third = book.AddText(e);
+    book.CutTextFile(second + 4);  // the index table still lists the third text
+    Subbook* subbook = book.Publish();
+    struct Case {
+        uint32_t position;
+        FaultKind fault;
+    } cases[] = {
+        {second + 4, FaultKind::kNone},  // the end of the file: the scan reads only before it
+        {third + 2, FaultKind::kTruncated},
+        {0x7FFFFFF0u, FaultKind::kOutOfRange},
+    };
+    for (const Case& c : cases) {
+        RecordingReporter reports;
+        SearchHit hit = HitAt(subbook, c.position);
+        BookFault fault;
+        int64_t found = FindPreviousText(&hit, nullptr, &fault);
+        EXPECT_EQ(fault.kind, c.fault) << c.position;
+        if (fault) {
+            EXPECT_EQ(found, -1) << c.position;
+            EXPECT_EQ(fault.block, c.position / kBlockSize + 1) << c.position;
+            EXPECT_EQ(fault.file, TextFilePath(subbook));
+        } else {
+            EXPECT_GE(found, 0) << c.position;
+        }
     }
 }
 

@@ -105,9 +105,9 @@ TEST_F(FeaturesBook, EntriesDecodeToTheirTextAndMarks) {
     // Latin letters stand in narrow text
     EXPECT_EQ(formats["ｉ"], kSizeNarrow | kFormatItalic);
     EXPECT_EQ(formats["ｂ"], kSizeNarrow | kFormatDecorated);
-    EXPECT_EQ(formats["２"], kSizeNarrow);  // H2O: the narrow push inside the subscript is the last
+    EXPECT_EQ(formats["２"], kSizeNarrow | kFormatInSubscript);  // H2O: narrow inside the subscript
     EXPECT_EQ(formats["ｘ"], kSizeNarrow);
-    EXPECT_EQ(formats["付"], kFormatEmphasis | kSizeSubscript);  // 下付き inside emphasis
+    EXPECT_EQ(formats["付"], kFormatEmphasis | kSizeSubscript | kFormatInSubscript);  // 下付き inside emphasis
     EXPECT_EQ(indents, 6);
     EXPECT_TRUE(grouped);
 

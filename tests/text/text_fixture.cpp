@@ -1,5 +1,6 @@
 #include "tests/text/text_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -107,6 +108,41 @@ Subbook* CraftedBook::Publish() {
     writer.WriteTo(files, "B:\\");
     loaded_ = LoadBook("B:\\");
     return loaded_.subbooks.empty() ? nullptr : loaded_.subbooks.front().get();
+}
+
+void CraftedBook::CutTextFile(size_t size) {
+    Subbook* subbook = Publish();
+    std::string path = TextFilePath(subbook);
+    std::unique_ptr<FileSource> source = files.OpenRead(path);
+    std::vector<uint8_t> bytes(size_t(source ? source->Size() : 0));
+    if (source) bytes.resize(source->Read(bytes.data(), bytes.size()));
+    bytes.resize(std::min(bytes.size(), size));
+    files.AddFile(path, std::move(bytes));
+}
+
+namespace {
+class CountedSource : public FileSource {
+public:
+    CountedSource(std::unique_ptr<FileSource> inner, uint64_t& count) : inner_(std::move(inner)), count_(count) {}
+    size_t Read(void* buffer, size_t n) override {
+        size_t got = inner_->Read(buffer, n);
+        count_ += got;
+        return got;
+    }
+    bool Seek(uint64_t position) override { return inner_->Seek(position); }
+    uint64_t Tell() const override { return inner_->Tell(); }
+    uint64_t Size() const override { return inner_->Size(); }
+
+private:
+    std::unique_ptr<FileSource> inner_;
+    uint64_t& count_;
+};
+}  // namespace
+
+std::unique_ptr<FileSource> CountingFileSystem::OpenRead(const std::string& path) {
+    std::unique_ptr<FileSource> source = inner_.OpenRead(path);
+    if (!source) return nullptr;
+    return std::make_unique<CountedSource>(std::move(source), bytesRead);
 }
 
 DecodedTextPtr ReadAt(Subbook* subbook, uint32_t position, SearchHit& hit) {

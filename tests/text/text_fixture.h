@@ -47,6 +47,9 @@ public:
     uint32_t NextTextPosition() const;
     // Writes the book and loads its subbook (once; later calls return it).
     Subbook* Publish();
+    // After Publish: cuts the subbook's text file to its first `size` bytes,
+    // leaving the index table as it was (a truncated copy of the book).
+    void CutTextFile(size_t size);
 
     bookwriter::BookWriter writer;
     bookwriter::SubbookWriter& dict;
@@ -57,6 +60,18 @@ private:
     ScopedFileSystem scoped_;
     uint32_t firstTextBlock_ = 0;
     LoadedBook loaded_;
+};
+
+// Passes every open on to another file system and counts the bytes read
+// through it: how much of a file an operation took, whatever its timing.
+class CountingFileSystem : public FileSystem {
+public:
+    explicit CountingFileSystem(FileSystem& inner) : inner_(inner) {}
+    std::unique_ptr<FileSource> OpenRead(const std::string& path) override;
+    uint64_t bytesRead = 0;
+
+private:
+    FileSystem& inner_;
 };
 
 // Reads the entry at a position of a subbook; null handle on failure.

@@ -82,6 +82,7 @@ TEST(TextReader, AttributesCombineAsTheStackSays) {
     e.Text("普").BeginNarrow().Text("狭").Subscript("下").EndNarrow().Superscript("上");
     e.Emphasis("強").Decoration(1, "斜").Decoration(3, "飾").Decoration(5, "無").Protection(4, "護");
     e.Word(0x1F12).Word(0x1F06).Text("重").Word(0x1F07).Word(0x1F13);
+    e.Word(0x1F0E).BeginNarrow().Text("小").EndNarrow().Word(0x1F0F);
     e.Indent(3).Tab(12).Newline();
     uint32_t at = book.AddText(e);
     SearchHit hit;
@@ -96,13 +97,15 @@ TEST(TextReader, AttributesCombineAsTheStackSays) {
     EXPECT_EQ(FindItem(text.get(), "飾")->attributes.charFormat, kFormatDecorated);
     EXPECT_EQ(FindItem(text.get(), "無")->attributes.charFormat, 0u);
     EXPECT_EQ(FindItem(text.get(), "護")->attributes.layoutFlags, kLayoutProtected);
-    EXPECT_EQ(FindItem(text.get(), "重")->attributes.charFormat, kFormatEmphasis | kSizeSubscript);
+    EXPECT_EQ(FindItem(text.get(), "重")->attributes.charFormat, kFormatEmphasis | kSizeSubscript | kFormatInSubscript);
+    // Narrow text inside a superscript is drawn narrow and still lies in the superscript.
+    EXPECT_EQ(FindItem(text.get(), "小")->attributes.charFormat, kSizeNarrow | kFormatInSuperscript);
     const DisplayItem& indent = text->items[size_t(text->itemCount) - 4];
     const DisplayItem& tab = text->items[size_t(text->itemCount) - 3];
     EXPECT_EQ(indent.code[0], kItemTab);
     EXPECT_EQ(indent.attributes, (ItemAttributes{0, 0, 0x40 + 3 * 65536, 0}));
     EXPECT_EQ(tab.attributes, (ItemAttributes{0, 0, 0x20 + 12 * 256, 0}));
-    EXPECT_EQ(Render(text.get()), "普狭下上強斜飾無護重<indent 3><tab 12>\n");
+    EXPECT_EQ(Render(text.get()), "普狭下上強斜飾無護重小<indent 3><tab 12>\n");
 }
 
 TEST(TextReader, KeepTogetherGroupsAlternateAndTabSegmentsAreCleared) {
@@ -392,20 +395,21 @@ TEST(TextReader, BufferLimitStopsAtTheNextActionCode) {
 }
 
 TEST(TextReader, DamagedInputFailsCleanlyOrCutsTheText) {
+    // kNone: the text reads; otherwise the read fails with that fault
     struct Case {
         const char* what;
         std::function<void(TextEncoder&)> build;
-        bool reads;
+        FaultKind fault;
     } cases[] = {
         {"unterminated block running into the end of the file",
-         [](TextEncoder& e) { e.BeginNested().Text("終わらない"); }, false},
-        {"unterminated emphasis", [](TextEncoder& e) { e.Word(0x1F12).Text("強"); }, false},
+         [](TextEncoder& e) { e.BeginNested().Text("終わらない"); }, FaultKind::kTruncated},
+        {"unterminated emphasis", [](TextEncoder& e) { e.Word(0x1F12).Text("強"); }, FaultKind::kTruncated},
         {"nesting thousands deep",
          [](TextEncoder& e) {
              for (int i = 0; i < 5000; ++i) e.Word(i % 2 ? 0x1F06 : 0x1F02);
              e.Text("深");
          },
-         true},
+         FaultKind::kNone},
         {"attribute stack overflow",
          [](TextEncoder& e) {
              for (int i = 0; i < 200; ++i) e.BeginNarrow();
@@ -413,15 +417,17 @@ TEST(TextReader, DamagedInputFailsCleanlyOrCutsTheText) {
              for (int i = 0; i < 300; ++i) e.EndNarrow();
              e.Text("普").Zeros(1);
          },
-         true},
+         FaultKind::kNone},
         {"garbage BCD operands",
          [](TextEncoder& e) {
              e.Word(0x1F09).Word(0xFFFF).Word(0x1F44).Word(0xFFFF).Word(0xABCD).Word(0xFFFF).Word(0xFFFF)
                  .Word(0xFFFF).Word(0x1F64).Word(0xFFFF).Word(0xFFFF).Word(0xFFFF).Text("後").Zeros(1);
          },
-         true},
-        {"operands cut by the end of the file", [](TextEncoder& e) { e.Text("前").Word(0x1F4A).Bcd(1); }, false},
-        {"skip that never finds its code", [](TextEncoder& e) { e.Text("前").Word(0x1F4B).Text("無"); }, false},
+         FaultKind::kNone},
+        {"operands cut by the end of the file", [](TextEncoder& e) { e.Text("前").Word(0x1F4A).Bcd(1); },
+         FaultKind::kTruncated},
+        {"skip that never finds its code", [](TextEncoder& e) { e.Text("前").Word(0x1F4B).Text("無"); },
+         FaultKind::kTruncated},
     };
     for (const Case& c : cases) {
         CraftedBook book;
@@ -430,21 +436,51 @@ TEST(TextReader, DamagedInputFailsCleanlyOrCutsTheText) {
         // no padding after the text: the file ends right there
         uint32_t at = book.NextTextPosition();
         book.dict.honmon.AppendRaw(e.bytes());
-        SearchHit hit;
-        DecodedTextPtr text = ReadAt(book.Publish(), at, hit);
-        EXPECT_EQ(bool(text), c.reads) << c.what;
+        const uint64_t fileEnd = at + e.Size();
+        Subbook* subbook = book.Publish();
+        SearchHit hit = HitAt(subbook, at);
+        BookFault fault;
+        DecodedTextPtr text(ReadEntryText(&hit, &fault));
+        EXPECT_EQ(bool(text), c.fault == FaultKind::kNone) << c.what;
+        EXPECT_EQ(fault.kind, c.fault) << c.what;
+        if (fault) {
+            EXPECT_EQ(fault.file, TextFilePath(subbook)) << c.what;
+            EXPECT_EQ(fault.block, fileEnd / kBlockSize + 1) << c.what;  // the block the file ends in
+        }
     }
 }
 
-TEST(TextReader, PositionsPastTheEndOfTheFileFail) {
+TEST(TextReader, PositionsBeyondTheFileAreOutOfRangeOrATruncatedFile) {
     CraftedBook book;
     TextEncoder e;
-    e.Text("一");
-    book.AddText(e);
+    e.Text("一二三四").Newline();
+    uint32_t first = book.AddText(e);
+    uint32_t second = book.AddText(e);
+    uint32_t third = book.AddText(e);
+    book.CutTextFile(second + 6);  // inside the second text; the index table still lists all three
     Subbook* subbook = book.Publish();
-    for (uint32_t position : {0x7FFFFFF0u, 0xFFFFFFFEu}) {
-        SearchHit hit;
-        EXPECT_FALSE(ReadAt(subbook, position, hit)) << position;
+    struct Case {
+        uint32_t position;
+        FaultKind fault;
+        uint32_t block;
+    } cases[] = {
+        {first, FaultKind::kNone, 0},
+        {second, FaultKind::kTruncated, second / kBlockSize + 1},  // starts inside, runs off the end
+        {third, FaultKind::kTruncated, third / kBlockSize + 1},    // inside the text area, past the file
+        {0x7FFFFFF0u, FaultKind::kOutOfRange, 0x7FFFFFF0u / kBlockSize + 1},
+        {0xFFFFFFFEu, FaultKind::kOutOfRange, 0xFFFFFFFEu / kBlockSize + 1},
+    };
+    for (const Case& c : cases) {
+        SearchHit hit = HitAt(subbook, c.position);
+        BookFault entryFault, headingFault;
+        DecodedTextPtr text(ReadEntryText(&hit, &entryFault));
+        DecodedTextPtr heading(ReadHeadings(&hit, 1, &headingFault));
+        EXPECT_EQ(bool(text), c.fault == FaultKind::kNone) << c.position;
+        EXPECT_EQ(bool(heading), c.fault == FaultKind::kNone) << c.position;
+        for (const BookFault* fault : {&entryFault, &headingFault}) {
+            EXPECT_EQ(fault->kind, c.fault) << c.position;
+            EXPECT_EQ(fault->block, c.block) << c.position;
+        }
     }
 }
 
@@ -473,6 +509,10 @@ TEST(ReadHeadings, StopAtNewlineOrTwentyFourItems) {
     EXPECT_TRUE(texts[2].links.empty());
     EXPECT_EQ(SizeOf(&texts[2], "２"), kSizeSubscript);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(texts[i].source, &hits[i]);
+    // Read whole, the same heading runs on to its end (the stop code of the next text).
+    DecodedTextPtr whole(ReadHeadings(&hits[1], 1, nullptr, kWholeHeading));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(PlainText(whole.get()), "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ下２参見");
     ReleaseDecodedText(&texts[1]);
     ReleaseDecodedText(&texts[1]);  // a second release of the same record is noted and does nothing
     EXPECT_EQ(TakeSecondReleases(), 1);
@@ -493,21 +533,94 @@ TEST(ReadHeadings, AHeadingRunningIntoTheEndOfTheFileFailsTheCall) {
     SearchHit hits[2];
     hits[0] = HitAt(subbook, at);
     hits[1] = HitAt(subbook, bad);
-    EXPECT_EQ(ReadHeadings(hits, 2), nullptr);
+    BookFault fault;
+    EXPECT_EQ(ReadHeadings(hits, 2, &fault), nullptr);
+    EXPECT_EQ(fault.kind, FaultKind::kTruncated);
+    EXPECT_EQ(fault.block, bad / kBlockSize + 1);
     EXPECT_EQ(ReadHeadings(hits, 0), nullptr);
     DecodedText* one = ReadHeadings(hits, 1);
     ASSERT_NE(one, nullptr);
     ReleaseDecodedText(one);
 }
 
-TEST(TextReader, MissingTextFileGivesNull) {
+// A heading position at a mark that is never closed, with a long run of
+// text after it: the heading ends at its item limit, or for a mark that
+// hides its text at the stop, and takes the same bytes of the file however
+// much text follows.
+TEST(ReadHeadings, AnUnclosedMarkEndsAtTheHeadingsLimits) {
+    struct Case {
+        const char* what;
+        std::function<void(TextEncoder&)> open;  // the opening code and its operands
+        int32_t items;
+    } cases[] = {
+        {"emphasis", [](TextEncoder& e) { e.Word(0x1F12); }, 24},
+        {"subscript", [](TextEncoder& e) { e.Word(0x1F06); }, 24},
+        {"nested text", [](TextEncoder& e) { e.BeginNested().BeginNested(); }, 24},
+        {"keyword", [](TextEncoder& e) { e.Word(0x1F41).Word(0x0100); }, 24},
+        {"reference", [](TextEncoder& e) { e.Word(0x1F42); }, 24},
+        {"monochrome picture", [](TextEncoder& e) { e.Word(0x1F44).Bcd(1).Bcd(0).Bcd(16).Bcd(0).Bcd(16); }, 24},
+        {"colour picture",
+         [](TextEncoder& e) {
+             e.Word(0x1F4D);
+             for (int i = 0; i < 9; ++i) e.Bcd(1);
+         },
+         24},
+        {"CD audio", [](TextEncoder& e) { e.Word(0x1F48).Bcd(100).Bcd(0).Bcd(0).Bcd(100).Bcd(0); }, 24},
+        {"sound",
+         [](TextEncoder& e) {
+             e.Word(0x1F4A).Bcd(1).Word(0);
+             for (int i = 0; i < 6; ++i) e.Bcd(1);
+         },
+         24},
+        {"a code without action hides what follows", [](TextEncoder& e) { e.Word(0x1F4B); }, 0},
+        {"an unknown code hides what follows", [](TextEncoder& e) { e.Word(0x1F20); }, 0},
+    };
+    // The buffers up to the one whose refill raised the stop.
+    constexpr uint64_t kHeadingReach = 3 * kBlockSize;
+    for (const Case& c : cases) {
+        uint64_t bytes[2] = {};
+        int i = 0;
+        for (int following : {4000, 100000}) {  // the second is past the entry's cap
+            CraftedBook book;
+            TextEncoder e;
+            c.open(e);
+            for (int k = 0; k < following; ++k) e.Word(0x2422);  // あ
+            e.Newline();
+            uint32_t at = book.AddText(e);
+            Subbook* subbook = book.Publish();
+            CountingFileSystem counting(book.files);
+            ScopedFileSystem scoped(counting);
+            SearchHit hit = HitAt(subbook, 0, at);
+            BookFault fault;
+            DecodedTextPtr heading(ReadHeadings(&hit, 1, &fault));
+            ASSERT_TRUE(heading) << c.what << " " << DescribeFault(fault);
+            EXPECT_EQ(heading->itemCount, c.items) << c.what;
+            EXPECT_LE(counting.bytesRead, kHeadingReach) << c.what;
+            bytes[i++] = counting.bytesRead;
+        }
+        EXPECT_EQ(bytes[0], bytes[1]) << c.what;
+    }
+}
+
+TEST(TextReader, MissingTextFileIsNamed) {
     Subbook subbook;
     std::snprintf(subbook.path, sizeof subbook.path, "Q:\\NOWHERE");
     MemoryFileSystem empty;
     ScopedFileSystem scoped(empty);
+    RecordingReporter reports;
     SearchHit hit = HitAt(&subbook, 2048);
-    EXPECT_EQ(ReadEntryText(&hit), nullptr);
-    EXPECT_EQ(ReadHeadings(&hit, 1), nullptr);
+    BookFault faults[4];
+    EXPECT_EQ(ReadEntryText(&hit, &faults[0]), nullptr);
+    EXPECT_EQ(ReadHeadings(&hit, 1, &faults[1]), nullptr);
+    EXPECT_EQ(FindPreviousText(&hit, nullptr, &faults[2]), -1);
+    BookFile none;
+    EXPECT_EQ(ScanBack(none, &hit, 30000, 30000, 1, &faults[3]), -1);
+    for (const BookFault& fault : faults) {
+        EXPECT_EQ(fault.kind, FaultKind::kCannotOpen);
+        EXPECT_EQ(fault.file, "Q:\\NOWHERE\\data\\honmon");
+        EXPECT_EQ(fault.block, 0u);
+    }
+    EXPECT_EQ(reports.ids, std::vector<int>{kStrPreviousPageFailed});
     EXPECT_EQ(ReadEntryText(nullptr), nullptr);
     ReleaseDecodedText(nullptr);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -343,7 +344,18 @@ private:
                 condition.indexes.push_back(index);
                 if (hasCandidates) {
                     TextEncoder list;
-                    for (const std::string& word : candidates->second) list.Text(Sjis(word)).Newline();
+                    for (const std::string& word : candidates->second) {
+                        // "label > word word ...": a line that leads to a list of its own.
+                        const size_t arrow = word.find(" > ");
+                        if (arrow == std::string::npos) {
+                            list.Text(Sjis(word)).Newline();
+                            continue;
+                        }
+                        TextEncoder nested;
+                        std::stringstream words(word.substr(arrow + 3));
+                        for (std::string item; words >> item;) nested.Text(Sjis(item)).Newline();
+                        list.Reference(Sjis(word.substr(0, arrow)), Append(nested.bytes())).Newline();
+                    }
                     bookwriter::MultiSearchIndexRecord candidateIndex;
                     candidateIndex.indexId = kIndexMenu;  // 0x01: the candidate list
                     candidateIndex.startPage = Append(list.bytes()).block;

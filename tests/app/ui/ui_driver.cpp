@@ -17,6 +17,7 @@
 
 #include "resources/resource.h"
 #include "tests/app/ui/menu_probe.h"
+#include "tests/support/symbol_keys_book.h"
 
 using namespace ui;
 
@@ -764,9 +765,11 @@ void MenusAndToolbar() {
             "and the multiple selection item");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_RBUTTON_SEARCH, true).text), std::wstring(L"右ﾏｳｽﾎﾞﾀﾝ検索(&M)"),
             "system menu item");
-    for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT, IDM_HOTKEY,
-                       IDM_CUSTOMIZE_TOOLBAR, IDM_MENU, IDM_COPYRIGHT, IDM_ABOUT, IDM_HELP}) {
+    for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_HOTKEY, IDM_MENU, IDM_COPYRIGHT}) {
         Check(Grayed(v.frame, later), "grayed until its window exists: " + std::to_string(later));
+    }
+    for (UINT dialog : {IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP}) {
+        Check(!Grayed(v.frame, dialog), "its dialog exists: enabled: " + std::to_string(dialog));
     }
     Check(Grayed(v.frame, IDM_SHOW_LIST) && Grayed(v.frame, IDM_SELECT_ALL), "list and select-all need content");
     HWND toolbar = Toolbar(v.frame);
@@ -988,7 +991,7 @@ void SampleBook() {
     Check(WaitUntil([&] { return Rows(v.frame) >= 2; }), "forward search in the second subbook lists several entries");
     ProbeReply multi = MenuItem(v.frame, IDM_FUKU_SRCH1);
     CheckEq(std::wstring(multi.text), std::wstring(L"複合検索(&1)"), "the second subbook's multi search in the menu");
-    Check(multi.state != 0xFFFFFFFFu && (multi.state & MF_GRAYED), "grayed until its dialog exists");
+    Check(multi.state != 0xFFFFFFFFu && !(multi.state & MF_GRAYED), "enabled");
     Check(MenuItem(v.frame, IDM_FUKU_SRCH2).state == 0xFFFFFFFFu, "one item for its one multi search");
     Shot(L"list");
     Command(v.frame, IDM_MULTI_BOOK);
@@ -1122,6 +1125,69 @@ void CompressedBook() {
     Shot(L"list-and-entry");
 }
 
+// Keys with symbols and small Greek, in a crafted book that stores them as
+// written and one that stores standard keys, and in the full EDICT when the
+// test set-up built it.
+std::wstring Wide(const std::string& sjis) {
+    const int n = ::MultiByteToWideChar(932, 0, sjis.c_str(), int(sjis.size()), nullptr, 0);
+    std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0) ::MultiByteToWideChar(932, 0, sjis.c_str(), int(sjis.size()), wide.data(), n);
+    return wide;
+}
+
+void SymbolKeys() {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string crafted = std::string(temp) + "symbolkeys\\";
+    Check(symbolkeys::Book().WriteToDirectory(crafted), "the crafted book is written");
+    std::vector<std::wstring> books = {Wide(crafted)};
+    std::wstring edict = EnvPath(L"TAVOLIN_FULL_BOOKS");
+    if (!edict.empty()) {
+        if (edict.back() != L'\\') edict += L'\\';
+        edict += L"edict\\";
+        if (::GetFileAttributesW((edict + L"CATALOGS").c_str()) == INVALID_FILE_ATTRIBUTES) edict.clear();
+    }
+    if (!edict.empty()) books.push_back(edict);
+    UseBooks(books);
+    const std::wstring typedTitle = Wide(symbolkeys::kTypedTitle), standardTitle = Wide(symbolkeys::kStandardTitle);
+    SetString(L"書籍", typedTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    // Keys stored as written: the entry of the key typed, alone.
+    Search(v.frame, L"α線");
+    Check(WaitEntry(v.frame, L"アルファせん【α線】"), "alpha ray: its own entry");
+    Check(List(v.frame) == nullptr, "alpha ray: one hit");
+    Shot(L"alpha-ray");
+    Search(v.frame, L"一〇〇");
+    Check(WaitEntry(v.frame, L"ひゃく【一〇〇】"), "one hundred: hyaku, not ichi");
+    Check(List(v.frame) == nullptr, "one hundred: one hit");
+    Shot(L"hundred");
+    Search(v.frame, L"α");
+    Check(WaitEntry(v.frame, L"アルファ【α】") && List(v.frame) == nullptr, "small alpha: its own entry only");
+    // Standard keys: the same words found through them.
+    Command(v.frame, IDM_BOOK2);
+    Check(WaitUntil([&] { return Checked(v.frame, IDM_BOOK2); }), "the subbook with standard keys");
+    Search(v.frame, L"α線");
+    Check(WaitEntry(v.frame, L"アルファせん【α線】"), "alpha ray through the standard key");
+    Search(v.frame, L"一〇〇");
+    Check(WaitRows(v.frame, 2), "one hundred through the standard key (ichi): both entries");
+    Shot(L"standard-keys");
+    if (edict.empty()) {
+        std::printf("the full EDICT is not built (TAVOLIN_FULL_BOOKS): its searches are left out\n");
+        return;
+    }
+    Command(v.frame, IDM_BOOK3);
+    Check(WaitUntil([&] { return Checked(v.frame, IDM_BOOK3); }), "the full EDICT");
+    Search(v.frame, L"α線");
+    Check(WaitEntry(v.frame, L"alpha ray"), "EDICT alpha ray: its entry");
+    Check(Contains(Entry(v.frame), L"アルファせん【α線】"), "EDICT alpha ray: its heading");
+    Shot(L"edict-alpha-ray");
+    Search(v.frame, L"一〇〇");
+    Check(WaitEntry(v.frame, L"hundred"), "EDICT one hundred: its entry");
+    Check(Contains(Entry(v.frame), L"ひゃく【一〇〇】"), "EDICT one hundred: its heading");
+    Shot(L"edict-hundred");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -1152,6 +1218,7 @@ const NamedCase kCases[] = {
     {L"windows98", Windows98},
     {L"sample_book", SampleBook},
     {L"compressed_book", CompressedBook},
+    {L"symbol_keys", SymbolKeys},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "resources/resource.h"
+#include "tests/app/ui/menu_probe.h"
 
 namespace ui {
 
@@ -70,6 +71,37 @@ void SetString(const wchar_t* name, const std::wstring& value) {
     ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_SZ, value.c_str(), DWORD((value.size() + 1) * 2));
 }
 
+void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes) {
+    ::RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, name, REG_BINARY, bytes.data(), DWORD(bytes.size()));
+}
+
+bool GetDword(const wchar_t* name, DWORD* value) {
+    DWORD size = sizeof *value;
+    return ::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, value, &size) ==
+           ERROR_SUCCESS;
+}
+
+std::wstring GetString(const wchar_t* name) {
+    std::vector<wchar_t> buffer(8192, L'\0');
+    DWORD size = DWORD(buffer.size() * sizeof(wchar_t));
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &size) !=
+        ERROR_SUCCESS) {
+        return L"<absent>";
+    }
+    return buffer.data();
+}
+
+std::vector<BYTE> GetBinary(const wchar_t* name) {
+    std::vector<BYTE> buffer(8192);
+    DWORD size = DWORD(buffer.size());
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_BINARY, nullptr, buffer.data(), &size) !=
+        ERROR_SUCCESS) {
+        return {};
+    }
+    buffer.resize(size);
+    return buffer;
+}
+
 void UseBooks(const std::vector<std::wstring>& dirs) {
     std::wstring list;
     for (const std::wstring& d : dirs) list += (list.empty() ? L"" : L",") + d;
@@ -91,6 +123,15 @@ bool Contains(const std::wstring& text, const std::wstring& part) { return text.
 HWND Pane(HWND frame) { return ::FindWindowExW(frame, nullptr, L"ZUBRIDP_CLASS", nullptr); }
 HWND Edit(HWND frame) {
     return ::FindWindowExW(::FindWindowExW(frame, nullptr, L"ComboBox", nullptr), nullptr, L"Edit", nullptr);
+}
+
+HWND Toolbar(HWND frame) { return ::FindWindowExW(frame, nullptr, L"ToolbarWindow32", nullptr); }
+HWND List(HWND frame) { return ::FindWindowExW(frame, nullptr, L"ListBox", nullptr); }
+
+int Rows(HWND frame) {
+    HWND list = List(frame);
+    if (!list || !::IsWindowVisible(list)) return 0;
+    return int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
 }
 
 std::wstring Entry(HWND frame) {
@@ -228,6 +269,78 @@ void FontMetrics(int* lineHeight, int* charWidth) {
     ::ReleaseDC(nullptr, dc);
     *lineHeight = metrics.tmHeight;
     *charWidth = full.cx > 0 && full.cx < metrics.tmMaxCharWidth ? full.cx : metrics.tmMaxCharWidth;
+}
+
+// The menu probe: a thread of its own hooks the viewer's thread with the
+// probe DLL, asks, and waits for the WM_COPYDATA answer.
+namespace {
+
+struct ProbeQuestion {
+    HWND frame;
+    WPARAM id;
+    ProbeReply reply;
+    bool answered;
+};
+
+LRESULT CALLBACK ReplyProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_COPYDATA) {
+        auto* data = reinterpret_cast<COPYDATASTRUCT*>(lp);
+        auto* q = reinterpret_cast<ProbeQuestion*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
+        if (q && data->dwData == kProbeReplyTag && data->cbData == sizeof(ProbeReply)) {
+            q->reply = *static_cast<ProbeReply*>(data->lpData);
+            q->answered = true;
+        }
+        return TRUE;
+    }
+    return ::DefWindowProcW(w, message, wp, lp);
+}
+
+DWORD WINAPI ProbeThread(void* parameter) {
+    auto* q = static_cast<ProbeQuestion*>(parameter);
+    static const UINT ask = ::RegisterWindowMessageW(kProbeMessageName);
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ReplyProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TavolinUiProbeReply";
+    ::RegisterClassW(&wc);
+    HWND reply = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                   nullptr);
+    ::SetWindowLongPtrW(reply, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(q));
+    HMODULE probe = ::LoadLibraryW(L"tavolin_menu_probe.dll");
+    auto proc = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMsg")))
+                      : nullptr;
+    DWORD thread = ::GetWindowThreadProcessId(q->frame, nullptr);
+    HHOOK hook = proc ? ::SetWindowsHookExW(WH_GETMESSAGE, proc, probe, thread) : nullptr;
+    if (hook) {
+        ::PostMessageW(q->frame, ask, q->id, reinterpret_cast<LPARAM>(reply));
+        const DWORD start = ::GetTickCount();
+        MSG m;
+        while (!q->answered && ::GetTickCount() - start < 4000) {
+            while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+            ::Sleep(10);
+        }
+        ::UnhookWindowsHookEx(hook);
+    }
+    ::DestroyWindow(reply);
+    return 0;
+}
+
+}  // namespace
+
+ProbeAnswer MenuItem(HWND frame, UINT id, bool systemMenu) {
+    ProbeQuestion q = {frame, id | (systemMenu ? kSystemMenuFlag : 0), {0, 0xFFFFFFFFu, {}}, false};
+    HANDLE thread = ::CreateThread(nullptr, 0, ProbeThread, &q, 0, nullptr);
+    ::WaitForSingleObject(thread, 8000);
+    ::CloseHandle(thread);
+    if (!q.answered) return {0xFFFFFFFFu, std::wstring()};
+    return {q.reply.state, q.reply.text};
+}
+
+bool Grayed(HWND frame, UINT id) { return (MenuItem(frame, id).state & (MF_GRAYED | MF_DISABLED)) != 0; }
+
+bool Checked(HWND frame, UINT id) {
+    const UINT state = MenuItem(frame, id).state;
+    return state != 0xFFFFFFFFu && (state & MF_CHECKED) != 0;
 }
 
 }  // namespace ui

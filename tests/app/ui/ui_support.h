@@ -31,6 +31,10 @@ std::wstring BookDir(const wchar_t* name);  // a prebuilt shared book, with a tr
 constexpr wchar_t kSettingsKey[] = L"Software\\Orvo\\Zubri";  // under HKEY_CURRENT_USER
 void SetDword(const wchar_t* name, DWORD value);
 void SetString(const wchar_t* name, const std::wstring& value);
+void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes);
+bool GetDword(const wchar_t* name, DWORD* value);
+std::wstring GetString(const wchar_t* name);       // "<absent>" when missing
+std::vector<BYTE> GetBinary(const wchar_t* name);  // empty when missing
 // Discovery of these book directories only, no drive scan.
 void UseBooks(const std::vector<std::wstring>& dirs);
 
@@ -39,6 +43,9 @@ std::wstring Text(HWND w);
 bool Contains(const std::wstring& text, const std::wstring& part);
 HWND Pane(HWND frame);
 HWND Edit(HWND frame);
+HWND Toolbar(HWND frame);
+HWND List(HWND frame);  // the result list
+int Rows(HWND frame);   // rows of the shown result list, 0 without one
 std::wstring Entry(HWND frame);
 void Command(HWND window, UINT id);
 // Types the word into the search box and runs the search command.
@@ -51,6 +58,17 @@ HWND FindBox();
 std::wstring BoxText(HWND box);
 // Waits for a message box, answers it with OK and returns its text.
 std::wstring AnswerBox(DWORD timeout = 5000);
+
+// ---- The menu probe (tavolin_menu_probe.dll, injected into the viewer) ----
+// The menu item's state (MF_GRAYED, MF_CHECKED) and text; state 0xFFFFFFFF
+// when there is no such item or the probe did not answer.
+struct ProbeAnswer {
+    UINT state;
+    std::wstring text;
+};
+ProbeAnswer MenuItem(HWND frame, UINT id, bool systemMenu = false);
+bool Grayed(HWND frame, UINT id);
+bool Checked(HWND frame, UINT id);
 
 // ---- Screenshots: %TAVOLIN_BUILD%\ui-shots\CASE-STATE.png ----
 void Shot(const std::wstring& state);
