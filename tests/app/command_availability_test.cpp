@@ -301,16 +301,13 @@ TEST(CommandAvailability, CommandsNotBuiltStayGrayedWhateverTheRulesSay) {
         }
     }
     EXPECT_TRUE(IsCommandBuilt(IDM_SEARCH) && IsCommandBuilt(IDM_BACK) && IsCommandBuilt(IDM_SELECT_ALL));
-<<<<<<< HEAD
     EXPECT_TRUE(IsCommandBuilt(IDM_FROM_STREAM));  // the stream window hands its jumps over
-=======
     // The search and settings dialogs are built: their items follow the rules.
     for (uint32_t id : {IDM_SRCH_KEYWORD, IDM_FUKU_SRCH1, IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP}) {
         EXPECT_TRUE(IsCommandBuilt(id)) << "command " << id;
         EXPECT_TRUE(got.Enabled(id)) << "command " << id;
     }
     for (uint32_t id : kMultiSearchCommandIds) EXPECT_TRUE(IsCommandBuilt(id)) << "command " << id;
->>>>>>> main
 }
 
 TEST(CommandAvailability, SubbookFactsComeFromItsIndexTableAndCatalogue) {
