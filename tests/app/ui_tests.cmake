@@ -72,10 +72,10 @@ find_package(ZLIB REQUIRED)
 target_link_libraries(tavolin_media_driver PRIVATE ZLIB::ZLIB)
 add_executable(tavolin_stream_driver ui/stream_driver.cpp ui/stream_reference.cpp ui/pixels.cpp ui/ui_support.cpp)
 target_link_libraries(tavolin_stream_driver PRIVATE
-  tavolin_options tv_media tv_book tv_platform ZLIB::ZLIB user32 gdi32 advapi32)
+  tavolin_options tv_bookwriter tv_media tv_book tv_platform ZLIB::ZLIB user32 gdi32 advapi32)
 target_link_options(tavolin_stream_driver PRIVATE -municode)
 add_dependencies(tavolin_stream_driver tavolin)
-foreach(case effects dictionary sound_stops)
+foreach(case effects dictionary sound_stops bad_streams)
   tavolin_ui_test(app.ui.stream.${case}
     COMMAND tavolin_stream_driver $<TARGET_FILE:tavolin> ${case} ${TAVOLIN_SAMPLE_BOOK_DIR}
     TIMEOUT 180)

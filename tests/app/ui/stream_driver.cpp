@@ -17,6 +17,8 @@
 #include "resources/resource.h"
 #include "tests/app/ui/pixels.h"
 #include "tests/app/ui/stream_reference.h"
+#include "tools/bookwriter/book_writer.h"
+#include "tools/bookwriter/media_writer.h"
 
 using namespace ui;
 
@@ -329,6 +331,144 @@ void SoundStops() {
           "none of it plays once the stream was replaced");
 }
 
+// ---- Bad streams -------------------------------------------------------------------------
+
+// A book of stream subbooks, each wrong in one way (after the sample
+// book's three subbooks they are books 4 to 8 of the books menu).
+enum BadStream { kBadHeader = 3, kHugeView, kTableBeyond, kBadScene, kMissingTargets };
+constexpr int kBadSoundBytes = 88200;  // 2 s
+
+mediawriter::Bytes BadSound() {
+    mediawriter::Bytes samples(kBadSoundBytes);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(i * 7 + i / 300);
+    return mediawriter::WaveFmtData(1, 22050, 16, samples);
+}
+
+bool WriteBadStreams(const std::string& directory) {
+    using mediawriter::Script;
+    using mediawriter::StreamBuilder;
+    mediawriter::BmpShape shape;
+    shape.width = 64;
+    shape.height = 64;
+    shape.tableEntries = shape.coloursUsed = 16;
+    shape.fill = 5;
+    const mediawriter::Bytes bmp = mediawriter::BmpFile(shape);
+    auto oneScene = [&](auto script, uint32_t width = 320, uint32_t height = 240) {
+        StreamBuilder b(true, 1, width, height);
+        b.AddScene(1024, 200000);
+        const uint32_t picture = b.AddPicture(0, bmp);
+        const mediawriter::Bytes sound = BadSound();
+        const uint32_t wave = b.AddData(0, sound);
+        Script s;
+        script(s, picture, wave, wave + uint32_t(sound.size()));
+        b.SetScript(0, s);
+        return b.Build();
+    };
+    auto plain = [](Script& s, uint32_t picture, uint32_t, uint32_t) {
+        s.TimedCue(1).Picture(100, 0, 0, 64, 64, picture).EndTimedCue();
+    };
+    bookwriter::BookWriter book;
+    auto add = [&](const char* title, const char* dir, mediawriter::Bytes file) {
+        bookwriter::SubbookWriter& sub = book.AddSubbook(title, dir);
+        sub.mediaKind = kStreamMediaKind;
+        sub.AddFile("STREAM/PLAY", std::move(file));
+    };
+    mediawriter::Bytes header = oneScene(plain);
+    header[1] = 'O';  // "WONG"
+    add("見出しの違う流れ", "BADHEAD", header);
+    add("巨大な画面の流れ", "HUGEVIEW", oneScene(plain, 100000, 240));
+    {
+        StreamBuilder b(true, 1, 320, 240);
+        b.AddScene(1024, 1024);
+        b.SetControl(4, 320, 240);  // a table of four scenes, three of them at offset 0
+        add("表の壊れた流れ", "BADTABLE", b.Build());
+    }
+    add("絵のない場面の流れ", "BADSCENE", oneScene([](Script& s, uint32_t, uint32_t, uint32_t) {
+            s.TimedCue(1).Picture(100, 0, 0, 64, 64, 9000000).EndTimedCue();  // the picture lies outside
+        }));
+    add("行き先のない流れ", "MISSING", oneScene([](Script& s, uint32_t picture, uint32_t from, uint32_t to) {
+            s.TimedCue(1)
+                .Picture(100, 0, 0, 64, 64, picture)
+                .WaveSound(100, 0, 0, 0, 0, 0, 0, 0, 1, from, to)
+                .Jump(9, 2048, 0)         // book 9 of a book of five
+                .Jump(0, 9000000, 0)      // a scene past the end of the file
+                .EndTimedCue();
+        }));
+    return book.WriteToDirectory(directory);
+}
+
+bool Responds(const Viewer& v) {
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutW(v.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &result) != 0;
+}
+
+bool AllOf(const Image& image, uint32_t colour) {
+    if (image.Empty()) return false;
+    for (uint32_t p : image.pixels)
+        if (p != colour) return false;
+    return true;
+}
+
+// Streams that cannot be opened open no window; a scene that cannot be
+// compiled leaves the window still; jumps to a missing book or scene end
+// nothing but the scene; closing or replacing it stops its sound.
+void BadStreams() {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string dir = std::string(temp) + "badstreams\\";
+    Check(WriteBadStreams(dir), "the book of bad streams is written");
+    Viewer v;
+    UseBooks({g_sampleBook + L"\\", std::wstring(dir.begin(), dir.end())});
+    SetString(L"書籍", kSampleEJ + L"/");
+    ::DeleteFileW(CapturePath().c_str());
+    PointerAway();
+    if (!v.Start()) return;
+    const struct {
+        BadStream book;
+        const char* what;
+    } unopenable[] = {{kBadHeader, "a file that is no stream"},
+                      {kHugeView, "a view of 100000 pixels"},
+                      {kTableBeyond, "a scene table out of order"}};
+    for (const auto& u : unopenable) {
+        Command(v.frame, IDM_BOOK1 + u.book);
+        ::Sleep(1500);
+        Check(StreamWindow(v) == nullptr && Responds(v), std::string(u.what) + ": no stream window, the viewer goes on");
+    }
+    Command(v.frame, IDM_BOOK1 + kBadScene);
+    Check(WaitUntil([&] { return StreamWindow(v) != nullptr; }), "a scene that cannot be compiled: the window opens");
+    HWND stream = StreamWindow(v);
+    if (!stream) return;
+    ::Sleep(800);
+    Check(AllOf(CaptureClient(ViewOf(stream)), 0), "and stays black");
+    CheckEq(Text(stream), L"絵のない場面の流れ", "under the stream's title");
+
+    Command(v.frame, IDM_BOOK1 + kMissingTargets);
+    Check(WaitUntil([&] { return CaptureClient(ViewOf(stream)).At(10, 10) != 0; }, 3000),
+          "jumps to a missing book and scene: the picture is shown");
+    Check(WaitUntil([&] { return CaptureSize() > 20000; }, 3000), "its sound plays");
+    SaveShot(CaptureClient(ViewOf(stream)), L"missing-targets");
+    CheckEq(reinterpret_cast<LONG_PTR>(StreamWindow(v)), reinterpret_cast<LONG_PTR>(stream), "in the same window");
+    // Replaced by a stream that does not open: the sound stops, the window stays without a stream.
+    Command(v.frame, IDM_BOOK1 + kBadHeader);
+    ::Sleep(400);
+    const size_t replacedAt = CaptureSize();
+    ::Sleep(1500);
+    Check(CaptureSize() == replacedAt && replacedAt < size_t(kBadSoundBytes), "replaced while its sound plays, it stops (" +
+                                                                                  std::to_string(replacedAt) + " bytes played)");
+    Check(Responds(v) && ::IsWindow(stream), "the viewer goes on, the window stays");
+    // Played again and closed while the sound plays.
+    ::DeleteFileW(CapturePath().c_str());
+    Command(v.frame, IDM_BOOK1 + kMissingTargets);
+    Check(WaitUntil([&] { return CaptureSize() > 20000; }, 3000), "played again, the sound starts again");
+    ::PostMessageW(stream, WM_CLOSE, 0, 0);
+    Check(WaitUntil([&] { return !::IsWindow(stream); }), "the window closes");
+    ::Sleep(300);
+    const size_t closedAt = CaptureSize();
+    ::Sleep(1500);
+    CheckEq(long(CaptureSize()), long(closedAt), "nothing plays once it is closed");
+    Check(Responds(v), "the viewer goes on");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -337,6 +477,7 @@ const NamedCase kCases[] = {
     {L"effects", Effects},
     {L"dictionary", Dictionary},
     {L"sound_stops", SoundStops},
+    {L"bad_streams", BadStreams},
 };
 
 }  // namespace
