@@ -142,8 +142,9 @@ void GdiStreamCanvas::DrawPart(HDC dc, const DibImage& image, MediaRect source, 
     x += left - source.x;
     y += top - source.y;
     const int w = right - left, h = bottom - top;
-    // A bottom-up picture counts its source rows from the bottom.
-    const int sourceY = image.height < 0 ? top : height - bottom;
+    // GDI counts the source rows of a part from the picture's bottom, for
+    // top-down pictures too.
+    const int sourceY = height - bottom;
     ::StretchDIBits(dc, x, y, w, h, left, sourceY, w, h, image.bits, info, DIB_RGB_COLORS, SRCCOPY);
 }
 
