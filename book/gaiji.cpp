@@ -1,5 +1,6 @@
 // Gaiji fonts: the 16-dot wide and narrow font headers of a subbook and the
 // glyph cache filled when decoded text that uses them is shown.
+#include <algorithm>
 #include <new>
 
 #include "book/book.h"
@@ -49,6 +50,19 @@ bool ReadGaijiHeader(BookFile& file, GaijiFont& font, BookFault* fault, const st
 int GaijiGlyphNumber(const GaijiFont& font, const uint8_t codeBytes[2]) {
     int k = (int(codeBytes[0]) - font.firstHigh) * kCellsPerRow + (int(codeBytes[1]) - font.firstLow) + 1;
     return (k >= 1 && k <= font.glyphCount) ? k : 0;
+}
+
+GaijiPlacement PlaceGaijiGlyph(const GaijiFont& font, int cellWidth, int lineHeight, bool canStretch) {
+    GaijiPlacement placement;
+    if (cellWidth <= 0 || lineHeight <= 0 || font.width == 0 || font.height == 0) return placement;
+    placement.width = std::min(int(font.width), cellWidth);
+    if (canStretch) {
+        placement.height = lineHeight;
+        placement.sourceHeight = font.height;
+    } else {
+        placement.height = placement.sourceHeight = std::min(int(font.height), lineHeight);
+    }
+    return placement;
 }
 
 const std::vector<uint8_t>* CachedGaijiGlyph(const GaijiFontSet* fontSet, int narrow, const uint8_t codeBytes[2]) {

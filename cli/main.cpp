@@ -193,8 +193,9 @@ bool LookUpWords(const LookupContext& context, const CliOptions& options, CliBoo
     }
 
     // A word with a character the books cannot hold is told and not
-    // searched; a fault of book data that left a lookup without an answer is
-    // told once. Either makes the run fail (status 2).
+    // searched; a fault of book data is told once. Either makes the run fail
+    // (status 2), also when other subbooks answered: their hits are printed,
+    // but a script must not take a damaged book's silence for "not there".
     bool failed = false;
     auto lookUp = [&](const std::string& word) {
         LookupCount count;
@@ -210,7 +211,7 @@ bool LookUpWords(const LookupContext& context, const CliOptions& options, CliBoo
             // Memory that ran out has been told by the reporter.
             if (fault.kind != FaultKind::kNoMemory && books.toldFaults.insert(ShownFault(fault)).second)
                 std::fprintf(stderr, "%s: %s\n", kProgram, ShownFault(fault).c_str());
-            if (count.found == 0) failed = true;
+            failed = true;
         }
         *found = *found || count.found > 0;
         return count;

@@ -4,8 +4,8 @@
 #   tavolin_test(name SOURCES ... [DEPS ...] [TIMEOUT s] [GUI] [BOOK_COPIES])
 #   tavolin_ui_test(name COMMAND program args... [TIMEOUT s] [REG files...])
 #                                                                    Windows build
-#   tavolin_fuzzer(name SOURCES ... [DEPS ...] [CORPUS dir] [MAX_LEN n] [DICT file])
-#                                                          fuzz/, fuzz build
+#   tavolin_fuzzer(name SOURCES ... [DEPS ...] [CORPUS dir] [MAX_LEN n] [DICT file] [TIMEOUT s])
+#                                  fuzz/, fuzz build (and its regressions natively)
 #   tavolin_benchmark(name SOURCES ... [DEPS ...])         bench/, native build
 #
 # Unit tests live in tests/<subsystem>/ (read only with TAVOLIN_TESTS=ON),
@@ -244,15 +244,21 @@ function(_tavolin_check_place kind folder suffix name)
   endif()
 endfunction()
 
-# tavolin_fuzzer(name SOURCES ... [DEPS ...] [CORPUS dir] [MAX_LEN n] [DICT file]):
+# tavolin_fuzzer(name SOURCES ... [DEPS ...] [CORPUS dir] [MAX_LEN n] [DICT file] [TIMEOUT s]):
 # a libFuzzer program (LLVMFuzzerTestOneInput) in fuzz/, named <what>_fuzzer,
 # built only with -DTAVOLIN_FUZZ=ON under clang. Its seed corpus is
 # fuzz/corpus/<name>/ unless CORPUS names another folder; it must exist. A
-# dictionary (DICT) sits beside the fuzzer as <name>.dict.
-# scripts/fuzz.sh runs every fuzzer listed in <build>/fuzzers.txt.
+# dictionary (DICT) sits beside the fuzzer as <name>.dict. TIMEOUT (default
+# 2) bounds the seconds one input may take; an input that takes longer is a
+# fault. scripts/fuzz.sh runs every fuzzer listed in <build>/fuzzers.txt.
+#
+# Every input that ever found a fault is kept in fuzz/regressions/<name>/.
+# The native test build runs the fuzzer's entry function over those and over
+# its seed corpus (the ctest fuzz.<name>, without libFuzzer or sanitizers);
+# the fuzz build runs them under the sanitizers before each fuzzing run.
 add_custom_target(tavolin_fuzzers)
 function(tavolin_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS;MAX_LEN;DICT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS;MAX_LEN;DICT;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   _tavolin_check_place(tavolin_fuzzer fuzz _fuzzer ${name} ${A_SOURCES})
   if(NOT A_CORPUS)
     set(A_CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
@@ -261,7 +267,17 @@ function(tavolin_fuzzer name)
   if(NOT IS_DIRECTORY "${A_CORPUS}")
     message(FATAL_ERROR "tavolin_fuzzer(${name}): no seed corpus ${A_CORPUS}")
   endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 2)
+  endif()
+  set(regressions ${CMAKE_CURRENT_SOURCE_DIR}/regressions/${name})
   if(NOT TAVOLIN_FUZZ)
+    if(TAVOLIN_TESTS AND NOT WIN32)
+      add_executable(${name}_regressions ${A_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/regression_main.cpp)
+      target_link_libraries(${name}_regressions PRIVATE ${A_DEPS} tavolin_options)
+      add_test(NAME fuzz.${name} COMMAND ${name}_regressions ${A_CORPUS} ${regressions})
+      set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "${_tavolin_test_env}")
+    endif()
     return()
   endif()
   _tavolin_sources(srcs ${name} ${A_SOURCES})
@@ -276,9 +292,10 @@ function(tavolin_fuzzer name)
   if(A_DICT)
     get_filename_component(A_DICT "${A_DICT}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  # name <tab> program <tab> seed corpus <tab> max_len <tab> dictionary
+  # name, program, seed corpus, max_len, seconds per input, regression
+  # inputs, dictionary (tab-separated; the one field that may be empty last)
   set_property(GLOBAL APPEND PROPERTY TAVOLIN_FUZZER_LINES
-    "${name}\t$<TARGET_FILE:${name}>\t${A_CORPUS}\t${A_MAX_LEN}\t${A_DICT}")
+    "${name}\t$<TARGET_FILE:${name}>\t${A_CORPUS}\t${A_MAX_LEN}\t${A_TIMEOUT}\t${regressions}\t${A_DICT}")
 endfunction()
 
 # tavolin_benchmark(name SOURCES ... [DEPS ...]): a Google Benchmark program

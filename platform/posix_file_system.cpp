@@ -222,9 +222,17 @@ public:
         }
         auto file = std::make_shared<OpenFile>();
         file->nativePath = ResolvePathNoCase(path);
-        file->fd = ::open(file->nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only regular files are books. Opening a FIFO waits for a writer and
+        // opening a device may act on it, so anything else is refused unopened;
+        // O_NONBLOCK keeps the open from waiting should the name be swapped
+        // for a FIFO meanwhile, and fstat then refuses what was opened.
+        struct stat named;
+        if (::stat(file->nativePath.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return nullptr;
+        file->fd = ::open(file->nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (file->fd < 0) return nullptr;
         if (::fstat(file->fd, &file->identity) != 0 || !S_ISREG(file->identity.st_mode)) return nullptr;
+        const int flags = ::fcntl(file->fd, F_GETFL);
+        if (flags >= 0) ::fcntl(file->fd, F_SETFL, flags & ~O_NONBLOCK);
         file->checkedAt = MonotonicNanoseconds();
         if (open_.size() >= kMaxOpenFiles) open_.erase(open_.begin());
         open_.emplace(path, file);

@@ -47,7 +47,7 @@ uint32_t RegReadDword(const char* name) {
     // A value of another type reads as its first four bytes, in the
     // registry's own (little-endian) order.
     uint8_t bytes[kDwordSize] = {};
-    std::memcpy(bytes, data.data(), std::min(data.size(), kDwordSize));
+    std::copy_n(data.begin(), std::min(data.size(), kDwordSize), bytes);
     return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
 }
 
@@ -67,7 +67,7 @@ int RegReadString(const char* name, char* buffer, size_t size) {
     if (QueryValue(store, name, &data, &type)) {
         // A value longer than the buffer is cut; the result is always terminated.
         size_t count = std::min(data.size(), size - 1);
-        std::memcpy(buffer, data.data(), count);
+        std::copy_n(data.begin(), count, buffer);  // an empty value has no bytes to copy
         buffer[count] = 0;
     }
     return 1;
@@ -88,7 +88,7 @@ size_t RegReadBinary(const char* name, void* buffer, size_t size) {
     uint32_t type = 0;
     // A value larger than the buffer fails the query, as the registry's would.
     if (!QueryValue(store, name, &data, &type) || data.size() > size) return 0;
-    std::memcpy(buffer, data.data(), data.size());
+    std::copy(data.begin(), data.end(), static_cast<uint8_t*>(buffer));
     return data.size();
 }
 

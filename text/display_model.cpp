@@ -288,6 +288,12 @@ bool ReadPreviousTexts(DisplayModel& model, int n) {
             break;
         }
     }
+    // Kept in place, the shown text would sit below the top even when the
+    // whole chain fits the pane and there is nothing to scroll.
+    if (changed && model.scrollPos > model.scrollMax) {
+        model.scrollPos = model.scrollMax;
+        SetOffset(model);
+    }
     return changed;
 }
 

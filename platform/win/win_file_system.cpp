@@ -76,8 +76,10 @@ public:
             if (handle == INVALID_HANDLE_VALUE && !hasExtension) handle = Open(wide + L"." + version);
         }
         if (handle == INVALID_HANDLE_VALUE) return nullptr;
+        // Only disk files are books: reading a pipe, the console or a port
+        // can wait for good.
         LARGE_INTEGER size;
-        if (!::GetFileSizeEx(handle, &size)) {
+        if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
             ::CloseHandle(handle);
             return nullptr;
         }

@@ -106,8 +106,8 @@ check "a book with ISO 9660 file names" 0 '^1\t2:142\tapple\n1\t[^\n]*\tgaiji=wi
   bash -c "\"$cli\" -d \"$work/iso\" -b 1 -p apple && \"$cli\" -d \"$work/iso\" --list"
 check "ISO 9660 names: gaiji and the second subbook" 0 '【\{w:A121\}橋】' "$cli" -d "$work/iso" -e たかはし
 
-# Damaged copies of the features book. A fault that leaves a lookup without
-# an answer exits 2 and names the file; the other subbooks keep working.
+# Damaged copies of the features book. A fault exits 2 and names the file;
+# the other subbooks keep working and their hits are printed.
 damaged() {  # name: a fresh writable copy in $work/name
   mkdir -p "$work/$1"
   cp -r "$F"/. "$work/$1/"; chmod -R u+w "$work/$1"
@@ -128,7 +128,8 @@ head -c 6000 "$F/$H" > "$work/cut2/$H"
 check "HONMON cut after its index table: status 2 naming the file" 2 \
   'truncated file \(block 8\) in [^\n]*cut2/FEATURES/DATA/HONMON' "$cli" -d "$work/cut2" -b 1 apple
 check "... keyword search too" 2 'cut2/FEATURES/DATA/HONMON' "$cli" -d "$work/cut2" -b 1 -m keyword fruit
-check "... while the other subbook keeps working" 0 '^2\tapple\n$' "$cli" -d "$work/cut2" apple
+check "... while the other subbook keeps working, still status 2" 2 '^2\tapple\n$' "$cli" -d "$work/cut2" apple
+check "... and the damaged one is named" 2 'cut2/FEATURES/DATA/HONMON' "$cli" -d "$work/cut2" apple
 "$cli" -d "$work/cut2" -e -m forward a > /dev/null 2>&1
 st=$?
 [ $st -le 2 ] && { echo "ok   truncated HONMON does not crash (status $st)"; pass=$((pass+1)); } || { echo "FAIL truncated HONMON: status $st"; fail=$((fail+1)); }

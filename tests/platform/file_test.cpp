@@ -1,6 +1,15 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "platform/file.h"
 #include "tests/support/test_support.h"
 
@@ -151,6 +160,62 @@ TEST(ResolvePathNoCase, MatchesEachComponent) {
     EXPECT_EQ(ResolvePathNoCase(dir + "Books/./features//DATA/../data/honmon"), dir + "Books/./FEATURES/DATA/../DATA/HONMON");
     // Nothing matches: the path comes back with '/' separators.
     EXPECT_EQ(ResolvePathNoCase(dir + "books\\none"), dir + "books/none");
+}
+#endif
+
+#ifndef _WIN32
+// A book file replaced by something that is no regular file is refused at
+// once: a FIFO without a writer would otherwise block the open for good.
+TEST(NativeFileSystem, RefusesFifosAndDevicesWithoutWaiting) {
+    std::string dir = MakeTempDir("platform-special");
+    ASSERT_TRUE(WriteWholeFile(dir + "BOOK/DATA/HONMON", "x"));
+    const std::string fifo = dir + "BOOK/DATA/FIFO";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((dir + "BOOK/DATA/HONMON").c_str(), (dir + "BOOK/DATA/LINK").c_str()), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), (dir + "BOOK/DATA/FIFOLINK").c_str()), 0);
+    struct Case { std::string path; bool opens; } cases[] = {
+        {dir + "book\\data\\fifo", false},      // found through the case-blind resolution
+        {dir + "BOOK/DATA/FIFOLINK", false},
+        {"/dev/null", false},
+        {dir + "BOOK/DATA/LINK", true},          // a link to a regular file is one
+    };
+    for (const Case& c : cases) {
+        // In a child process, so that an open that blocks fails the test
+        // instead of hanging it.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(BookFile::Open(c.path).IsOpen() ? 1 : 0);
+        int status = 0;
+        pid_t done = 0;
+        for (int waited = 0; waited < 1000 && done == 0; ++waited) {
+            done = ::waitpid(child, &status, WNOHANG);
+            if (done == 0) ::usleep(10000);
+        }
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << c.path << ": the open blocks";
+            continue;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << c.path;
+        EXPECT_EQ(WEXITSTATUS(status), c.opens ? 1 : 0) << c.path;
+    }
+}
+#endif
+
+#ifdef _WIN32
+// Pipes and devices are no book files: reading one would wait for a writer
+// (a pipe, the console) or never end.
+TEST(NativeFileSystem, RefusesPipesAndDevices) {
+    const char kPipe[] = "\\\\.\\pipe\\tavolin-file-test";
+    HANDLE server = ::CreateNamedPipeW(L"\\\\.\\pipe\\tavolin-file-test", PIPE_ACCESS_OUTBOUND,
+                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    for (const char* path : {kPipe, "NUL", "CONIN$"}) {
+        BookFile file = BookFile::Open(path);
+        EXPECT_FALSE(file) << path;
+    }
+    ::CloseHandle(server);
 }
 #endif
 

@@ -251,6 +251,18 @@ TEST_F(SerialView, ShowingAnEntryInTheMiddleReadsBackwards) {
     EXPECT_EQ(model.scrollOffset, -model.scrollPos * model.lineHeight);
 }
 
+TEST_F(SerialView, APaneTallerThanTheTextsStaysAtTheTopWhenEarlierTextsComeInFront) {
+    SearchHit middle = HitAt(features, 2418);  // はし【橋】
+    Show(middle, 4000);
+    ASSERT_TRUE(model.flags & kFramePreviousText);
+    ASSERT_EQ(model.scrollMax, 0);
+    ScrollDisplay(model, -1);
+    EXPECT_GE(model.textCount, 2);
+    EXPECT_EQ(model.scrollMax, 0);
+    EXPECT_EQ(model.scrollPos, 0);  // not scrolled past a range that is empty
+    EXPECT_EQ(model.scrollOffset, 0);
+}
+
 TEST_F(SerialView, CopyrightTextsAndNonSerialPanesGetNoNeighbours) {
     SearchHit copyright = HitAt(features, 2418);
     copyright.heading = "著作権";

@@ -145,6 +145,35 @@ TEST(Gaiji, DamagedAndMissingFonts) {
     }
 }
 
+TEST(Gaiji, GlyphsAreStretchedToTheLineButStayInTheirCell) {
+    struct Case {
+        const char* what;
+        int fontWidth, fontHeight, cellWidth, lineHeight;
+        bool canStretch;
+        int width, height, sourceHeight;
+    } cases[] = {
+        {"16 x 16 at line height 16", 16, 16, 16, 16, true, 16, 16, 16},
+        {"stretched to line height 24, width kept", 16, 16, 24, 24, true, 16, 24, 16},
+        {"narrow 8 x 16 in a half cell", 8, 16, 8, 24, true, 8, 24, 16},
+        {"248 x 255 in a 16-dot cell", 248, 255, 16, 16, true, 16, 16, 255},
+        {"248 x 255, narrow cell", 248, 255, 8, 16, true, 8, 16, 255},
+        {"no stretching: cut to the line", 248, 255, 16, 16, false, 16, 16, 16},
+        {"no stretching: smaller glyph kept", 16, 16, 24, 24, false, 16, 16, 16},
+        {"a cell of no width", 16, 16, 0, 16, true, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        GaijiFont font;
+        font.width = uint8_t(c.fontWidth);
+        font.height = uint8_t(c.fontHeight);
+        GaijiPlacement p = PlaceGaijiGlyph(font, c.cellWidth, c.lineHeight, c.canStretch);
+        EXPECT_EQ(p.width, c.width) << c.what;
+        EXPECT_EQ(p.height, c.height) << c.what;
+        EXPECT_EQ(p.sourceHeight, c.sourceHeight) << c.what;
+        EXPECT_LE(p.width, c.cellWidth) << c.what;
+        EXPECT_LE(p.height, c.lineHeight) << c.what;
+    }
+}
+
 TEST(Gaiji, FontNamesAreMadeSafe) {
     struct Case { const char* stored; bool opens; } cases[] = {
         {"GAI16F  ", true}, {"..\\X", false}, {"CON", false}, {"A:B", false}, {"", false},

@@ -96,12 +96,12 @@ const GaijiFontSet* FontsOf(const DecodedText* text) {
     return hit && hit->subbook ? hit->subbook->gaijiFonts.get() : nullptr;
 }
 
-// One item at (x, y) in the colours already set.
+// One item in its cell at (x, y), cellWidth wide, in the colours already set.
 void DrawItem(HDC dc, ItemFonts& fonts, HINSTANCE marks, const DisplayItem& item, const GaijiFontSet* gaiji,
-              int x, int y, int lineHeight, int charWidth, bool selected) {
+              int x, int y, int lineHeight, int charWidth, int cellWidth, bool selected) {
     const uint32_t size = item.attributes.charFormat & kFormatSizeMask;
     if (item.IsGaiji()) {
-        DrawGaiji(dc, x, y, gaiji, item.code, lineHeight, size != 0);
+        DrawGaiji(dc, x, y, gaiji, item.code, lineHeight, size != 0, cellWidth);
         return;
     }
     fonts.Select(item.attributes.charFormat);
@@ -144,7 +144,8 @@ int DrawTextItems(HDC dc, ItemFonts& fonts, const PaneView& view, DecodedText* t
         const bool selected = (item.itemFlags & kItemSelected) != 0;
         ::SetBkColor(dc, selected ? kSelectedBack : COLORREF(item.attributes.backColour));
         ::SetTextColor(dc, selected ? kSelectedText : COLORREF(item.attributes.textColour));
-        DrawItem(dc, fonts, view.marks, item, gaiji, item.x, y, model.lineHeight, model.charWidth, selected);
+        DrawItem(dc, fonts, view.marks, item, gaiji, item.x, y, model.lineHeight, model.charWidth, item.width,
+                 selected);
         last = y;
     }
     return last;
@@ -217,9 +218,10 @@ void DrawResultRow(const DRAWITEMSTRUCT* drawItem, const ResultRowView& view) {
         for (const DisplayItem& item : hit.decoded->items) {
             ::SetBkColor(dc, selected ? highlight : COLORREF(item.attributes.backColour));
             ::SetTextColor(dc, selected ? RGB(255, 255, 255) : COLORREF(item.attributes.textColour));
-            DrawItem(dc, fonts, view.marks, item, gaiji, x, row.top, view.lineHeight, maxWidth, false);
             const bool full = !item.IsSingleByte() && (item.attributes.charFormat & kFormatSizeMask) == 0;
-            x += full ? maxWidth : maxWidth / 2;
+            const int cellWidth = full ? maxWidth : maxWidth / 2;
+            DrawItem(dc, fonts, view.marks, item, gaiji, x, row.top, view.lineHeight, maxWidth, cellWidth, false);
+            x += cellWidth;
         }
     } else if (!hit.heading.empty()) {
         ::SetBkColor(dc, selected ? highlight : RGB(255, 255, 255));
