@@ -261,7 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& word : layout.words) {
         for (CliMethod method : kMethods) {
             options.method = method;
-            LookUpWord(context, word);
+            LookupCount count;
+            std::string problem;
+            LookUpWord(context, word, &count, &problem);
         }
     }
     for (Subbook* subbook : books.all) {

@@ -117,6 +117,7 @@ int StreamPlayer::Open(const Subbook* subbook, const Subbook* bookList) {
 void StreamPlayer::Close() {
     if (closing_ || !open_) return;
     closing_ = true;
+    StopTimer();
     CloseSoundPlayer();
     file_.file.Close();
     file_ = StreamFile{};
