@@ -102,7 +102,8 @@ void MethodRules(const FrameFacts& facts, const CommandAvailability& previous, C
             for (uint32_t id : book.multiSearchIds) rules.Enable(id, true);
         }
         rules.Enable(IDM_SEARCH, book.indexTable);
-        rules.Enable(IDM_MENU, book.indexTable && book.indexes.test(kIndexMenu));
+        // Either menu index locates the menu the command shows.
+        rules.Enable(IDM_MENU, book.indexTable && (book.indexes.test(kIndexMenu) || book.indexes.test(kIndexMenu2)));
         rules.Enable(IDM_COPYRIGHT, book.indexTable);
     } else {
         rules.Gate(IDM_SRCH_KEYWORD, false);

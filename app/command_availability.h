@@ -69,9 +69,6 @@ struct CommandAvailability {
 // items stay grayed and the dispatcher ignores them. Each later window takes
 // its commands off this list.
 inline constexpr uint32_t kCommandsNotBuilt[] = {
-    IDM_FIND_IN_PAGE, IDM_CANCEL_FIND, IDM_COPY,                   // find and copy
-    IDM_MENU, IDM_COPYRIGHT,                                         // menu and copyright pages
-    IDM_HISTORY,                                                     // history window
     IDM_HOTKEY, IDM_RBUTTON_SEARCH,                                  // lookup from other programs
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/display_hit_test.h"
+#include "book/gaiji_map.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -85,6 +86,10 @@ void Unmark(DisplayModel& model, SelectionHost* host) {
 }
 
 bool InRange(uint16_t code, uint16_t low, uint16_t high) { return code >= low && code <= high; }
+
+// What an external character copies as without a replacement.
+constexpr char kCopiedWideGaiji[] = "□";
+constexpr uint8_t kCopiedNarrowGaiji = 0xDB;
 
 }  // namespace
 
@@ -194,28 +199,50 @@ bool IsOnSelection(const DisplayModel& model, SelectionRefs selection, int x, in
     return hit.item && (hit.item->itemFlags & kItemSelected) && PointOnItem(model, *hit.item, x, y);
 }
 
-std::string SelectedText(const DisplayModel& model, SelectionRefs selection, bool* skipped) {
+std::string CopiedText::Sjis() const {
     std::string text;
-    if (skipped) *skipped = false;
+    for (const CopyPiece& piece : pieces) text += piece.sjis;
+    return text;
+}
+
+CopiedText CopiedSelection(const DisplayModel& model, SelectionRefs selection) {
+    CopiedText copied;
     Place from = Locate(model, selection.start), to = Locate(model, selection.end);
-    if (!from.valid() || !to.valid()) return text;
+    if (!from.valid() || !to.valid()) return copied;
+    auto plain = [&]() -> std::string& {
+        if (copied.pieces.empty() || !copied.pieces.back().mapped.empty()) copied.pieces.emplace_back();
+        return copied.pieces.back().sjis;
+    };
     for (Place p = from; p.valid(); p = Next(model, p)) {
         const DisplayItem& item = *p.item();
         if (item.attributes.layoutFlags & kLayoutProtected) {
-            if (skipped) *skipped = true;
+            copied.skipped = true;
         } else if (item.IsGaiji()) {
-            if (item.attributes.charFormat & kFormatSizeMask) {
-                text += char(0xDB);
+            const bool narrow = (item.attributes.charFormat & kFormatSizeMask) != 0;
+            const Subbook* subbook = p.text->source ? p.text->source->subbook : nullptr;
+            const std::string* mapped = MappedGaiji(subbook, narrow, item.Code());
+            CopyPiece piece;
+            piece.sjis = narrow ? std::string(1, char(kCopiedNarrowGaiji)) : std::string(kCopiedWideGaiji);
+            if (mapped) {
+                piece.mapped = *mapped;
+                copied.pieces.push_back(std::move(piece));
             } else {
-                text += "□";
+                plain() += piece.sjis;
             }
         } else if (item.IsNewline()) {
-            text += "\r\n";
+            plain() += "\r\n";
         } else if (item.code[0]) {
-            text += char(item.code[0]);
-            if (item.code[1]) text += char(item.code[1]);
+            std::string& run = plain();
+            run += char(item.code[0]);
+            if (item.code[1]) run += char(item.code[1]);
         }
         if (Same(p, to)) break;
     }
-    return text;
+    return copied;
+}
+
+std::string SelectedText(const DisplayModel& model, SelectionRefs selection, bool* skipped) {
+    CopiedText copied = CopiedSelection(model, selection);
+    if (skipped) *skipped = copied.skipped;
+    return copied.Sjis();
 }

@@ -3,6 +3,7 @@
 // class, and the selection's text.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "text/display_model.h"
 
@@ -39,6 +40,24 @@ void SelectWordAt(DisplayModel& model, SelectionRefs selection, int x, int y, Se
 // True when (x, y) lies on a selected item.
 bool IsOnSelection(const DisplayModel& model, SelectionRefs selection, int x, int y);
 
-// The selected text as it is copied: wide gaiji as "□", narrow ones as the
-// byte 0xDB, newlines as CR LF, copy-protected items left out (*skipped set).
+// One run of copied text: its Shift JIS bytes, and for an external character
+// that the book's gaiji map replaces, the replacement (UTF-8), which the
+// Unicode copy takes instead of the bytes.
+struct CopyPiece {
+    std::string sjis;
+    std::string mapped;
+};
+
+struct CopiedText {
+    std::vector<CopyPiece> pieces;
+    bool skipped = false;  // copy-protected items were left out
+    std::string Sjis() const;
+};
+
+// The selection as it is copied: wide gaiji as "□", narrow ones as the byte
+// 0xDB (each a piece of its own, with the map's replacement when there is
+// one), newlines as CR LF, the end-of-text items and copy-protected items
+// left out.
+CopiedText CopiedSelection(const DisplayModel& model, SelectionRefs selection);
+// Its Shift JIS form.
 std::string SelectedText(const DisplayModel& model, SelectionRefs selection, bool* skipped = nullptr);

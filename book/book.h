@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "book/gaiji.h"
+#include "book/gaiji_map.h"
 #include "platform/fault.h"
 #include "platform/file.h"
 #include "resources/resource.h"
@@ -162,6 +163,7 @@ struct Subbook {
     IndexTable* indexTable = nullptr;
     MultiSearchSlot multiSearches[kMultiSearchSlots] = {};
     std::unique_ptr<GaijiFontSet> gaijiFonts;
+    std::unique_ptr<GaijiMap> gaijiMap;  // the book's replacements for its gaiji, or none
     Subbook* next = nullptr;
 };
 

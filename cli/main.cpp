@@ -6,14 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "book/gaiji_map.h"
 #include "cli/books.h"
 #include "cli/encoding.h"
-#include "cli/gaiji_map.h"
 #include "cli/lookup.h"
 #include "cli/options.h"
 #include "platform/report.h"
@@ -54,6 +56,24 @@ public:
 int Fail(const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
     return kExitError;
+}
+
+// The map named by --gaiji-map; false with a message naming the file (and
+// the line) when it cannot be read or a line is malformed.
+bool LoadMapFile(const std::string& path, GaijiMap* map, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot open the gaiji map";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    int badLine = 0;
+    if (!map->Parse(text.str(), &badLine)) {
+        *error = path + ":" + std::to_string(badLine) + ": expected hXXXX or zXXXX, a tab and a code point";
+        return false;
+    }
+    return true;
 }
 
 // BLOCK:OFFSET of a text: block from 1, an even offset inside the block
@@ -257,7 +277,7 @@ int Run(int argc, char** argv) {
         return Fail("no word to look up\nTry '" + std::string(kProgram) + " --help' for more information.");
 
     GaijiMap gaijiMap;
-    if (!options.gaijiMap.empty() && !gaijiMap.Load(options.gaijiMap, &error)) return Fail(error);
+    if (!options.gaijiMap.empty() && !LoadMapFile(options.gaijiMap, &gaijiMap, &error)) return Fail(error);
 
     // The tool keeps no settings: remembered dialog values stay in memory.
     MemorySettings settings;

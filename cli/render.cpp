@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "cli/encoding.h"
-#include "cli/gaiji_map.h"
+#include "book/gaiji_map.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/gaiji_map.h"
+#include "book/gaiji_map.h"
 #include "cli/render.h"
 #include "fuzz/fuzz_input.h"
 #include "text/text.h"
@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> mapBytes = input.Bytes(input.U16());
     const std::string mapText(mapBytes.begin(), mapBytes.end());
     GaijiMap map;
-    std::string error;
-    const bool parsed = map.Parse(mapText, &error);
-    if (!parsed && error.empty()) __builtin_trap();  // a refusal says why
+    int badLine = 0;
+    const bool parsed = map.Parse(mapText, &badLine);
+    if (!parsed && badLine <= 0) __builtin_trap();  // a refusal names its line
 
     DecodedText text;
     while (!input.Empty() && text.items.size() < kMaxItems) {

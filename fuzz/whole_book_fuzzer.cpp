@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "book/book.h"
+#include "book/gaiji_map.h"
 #include "cli/books.h"
 #include "cli/encoding.h"
-#include "cli/gaiji_map.h"
 #include "cli/lookup.h"
 #include "fuzz/fuzz_input.h"
 #include "media/picture.h"
@@ -242,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Subbook* subbook : books.all)  // --list
         g_sink = g_sink + SubbookTitle(*subbook).size() + SubbookFeatures(*subbook).size();
     GaijiMap map;
-    if (!layout.map.empty()) map.Parse(layout.map, &error);
+    if (!layout.map.empty()) map.Parse(layout.map);
 
     static std::FILE* const out = std::fopen("/dev/null", "w");
     CliOptions options;

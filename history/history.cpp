@@ -137,7 +137,8 @@ int HitListRemembered(const HitList* hits) {
 void FreeHitList(HitList* hits) {
     if (!hits) return;
     for (SearchHit& hit : hits->hits) {
-        if (hit.decoded && !(hit.flags & kHitRemembered)) {
+        // A row's own text cannot be read again: it stays while the list does.
+        if (hit.decoded && !(hit.flags & (kHitRemembered | kHitOwnText))) {
             ReleaseDecodedText(hit.decoded);
             hit.decoded = nullptr;
         }

@@ -55,8 +55,9 @@ inline HistoryNode* HistorySuccessor(const HistoryNode* node) { return node ? no
 // Forgets a frame: every node that names it gets no window.
 void ForgetHistoryWindow(void* window);
 
-// Releases the decoded headings of the list's unremembered hits; frees the
-// whole list when none of its hits is remembered. Null does nothing.
+// Releases the decoded headings of the list's unremembered hits (not a
+// row's own text, kHitOwnText); frees the whole list, with every decoded
+// text, when none of its hits is remembered. Null does nothing.
 void FreeHitList(HitList* hits);
 // True when some hit of the list is remembered (the list outlives FreeHitList).
 int HitListRemembered(const HitList* hits);

@@ -14,6 +14,8 @@ enum ReportStringId : int {
     kStrNoBooksDialog = IDS_NO_BOOKS_OPEN_DIALOG,
     kStrCannotRead = IDS_READ_FAILED,
     kStrPreviousPageFailed = IDS_PREV_PAGE_FAILED,
+    kStrGaijiMapBadLine = IDS_GAIJI_MAP_BAD_LINE,    // "%s" the file, "%d" the line
+    kStrGaijiMapTooLarge = IDS_GAIJI_MAP_TOO_LARGE,  // "%s" the file
 };
 
 class Reporter {

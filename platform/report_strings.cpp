@@ -13,6 +13,8 @@ const char* BuiltInReportString(int id) {
     case kStrNoBooksDialog: return "EPWINGのCD-ROMを認識できませんでした。ドライブ設定ダイアログを開きます。";
     case kStrCannotRead: return "データが読めませんでした。";
     case kStrPreviousPageFailed: return "前ページの検索に失敗しました。";
+    case kStrGaijiMapBadLine: return "外字対応表 %s の %d 行目が正しくないため、この対応表は使いません。";
+    case kStrGaijiMapTooLarge: return "外字対応表 %s は大きすぎるため使いません。";
     default: return nullptr;
     }
 }

@@ -275,5 +275,7 @@
 #define IDS_TIP_PICT_FIT_WINDOW 41003
 #define IDS_TIP_PICT_COPY 41004
 #define IDS_PICTURE_JPEG 41005        // a JPEG picture cannot be shown
+#define IDS_GAIJI_MAP_BAD_LINE 41010   // a book's gaiji map has a malformed line
+#define IDS_GAIJI_MAP_TOO_LARGE 41011  // a book's gaiji map is too large to read
 
 #endif

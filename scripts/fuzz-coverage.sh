@@ -27,7 +27,7 @@ files=("$@")
 if [[ ${#files[@]} -eq 0 ]]; then
   files=(platform/posix_file_system.cpp search/search.cpp search/keyword_search.cpp text/candidate_list.cpp
          search/hit_list.cpp search/index_walk.cpp media/media_links.cpp book/discovery.cpp
-         settings/settings.cpp settings/memory_settings.cpp cli/render.cpp cli/gaiji_map.cpp cli/lookup.cpp
+         settings/settings.cpp settings/memory_settings.cpp cli/render.cpp book/gaiji_map.cpp cli/lookup.cpp
          cli/books.cpp book/gaiji.cpp text/page_scanner.cpp text/display_model.cpp app/keyword_history.cpp)
 fi
 for tool in llvm-profdata llvm-cov; do

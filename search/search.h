@@ -39,9 +39,11 @@ struct SearchRequest {
 // ---- Hits ---------------------------------------------------------------------
 
 enum SearchHitFlag : uint8_t {
-    kHitRemembered = 0x01,   // kept by the search history or a menu row with its own text
+    kHitRemembered = 0x01,   // kept by the search history
     kHitLast = 0x02,         // last record of its list
     kHitShowsHeading = 0x04, // the row shows `heading`, not a decoded heading
+    kHitOwnText = 0x08,      // `decoded` is the row's own text (a menu row), made once:
+                             // released only with its list, never read again
 };
 
 // One found entry. Move-only: moving a record to another list leaves the

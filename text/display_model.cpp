@@ -8,6 +8,7 @@
 
 #include "platform/report.h"
 #include "platform/sjis.h"
+#include "text/book_section.h"
 #include "text/escape_codes.h"
 
 namespace {
@@ -16,7 +17,6 @@ constexpr int kMargin = 2;
 // Serial view reads at most this many texts in one update or scroll, so that
 // a run of empty texts cannot keep it reading.
 constexpr int kMaxTextsPerStep = 256;
-const char kCopyrightHeading[] = "著作権";
 
 const TextMeasure& MeasureOf(const DisplayModel& model) {
     return model.measure ? *model.measure : DefaultTextMeasure();
@@ -80,7 +80,7 @@ DecodedText* ReadNeighbour(DisplayModel& model, uint32_t position) {
     hit->decoded = nullptr;
     hit->history = nullptr;
     hit->count = 1;
-    hit->flags = uint8_t((first->flags & ~kHitRemembered) | kHitLast);
+    hit->flags = uint8_t((first->flags & ~(kHitRemembered | kHitOwnText)) | kHitLast);
     DecodedText* text = ReadEntryText(hit.get());
     if (!text) return nullptr;
     text->ownedSource = std::move(hit);
@@ -107,6 +107,20 @@ const TextMeasure& DefaultTextMeasure() {
     static const TextMeasure measure;
     return measure;
 }
+
+int RowItemAdvance(const DisplayItem& item, int charWidth) {
+    const bool full = !item.IsSingleByte() && (item.attributes.charFormat & kFormatSizeMask) == kSizeNormal;
+    return full ? charWidth : charWidth / 2;
+}
+
+int RowHeadingWidth(const SearchHit& hit, int charWidth) {
+    if (!hit.decoded) return int(hit.heading.size()) * (charWidth / 2);
+    int width = 0;
+    for (const DisplayItem& item : hit.decoded->items) width += RowItemAdvance(item, charWidth);
+    return width;
+}
+
+int RowTitleWidth(const char* title, int charWidth) { return title ? int(std::strlen(title)) * charWidth / 2 : 0; }
 
 DecodedText* LastText(const DisplayModel& model) {
     DecodedText* t = model.display;

@@ -105,3 +105,14 @@ int HasFollowingText(const DisplayModel& model);
 
 // The last text of the chain (null when empty).
 DecodedText* LastText(const DisplayModel& model);
+
+// ---- Rows of hit lists ----------------------------------------------------------
+
+// Advance of an item drawn in a row (no wrapping): charWidth for a two-byte
+// item of normal size, half of it for all others.
+int RowItemAdvance(const DisplayItem& item, int charWidth);
+// Width of a row's heading: its decoded items' advances, or without a decoded
+// heading half of charWidth per byte of `heading`.
+int RowHeadingWidth(const SearchHit& hit, int charWidth);
+// Width of a book title drawn after a heading: half of charWidth per byte.
+int RowTitleWidth(const char* title, int charWidth);

@@ -218,6 +218,11 @@ DecodedText* ReadHeadings(SearchHit* hits, int n, BookFault* fault = nullptr, in
 // fault of the caller (NoteSecondRelease).
 void ReleaseDecodedText(DecodedText* text);
 
+// An empty record of its own (an array of one), for texts built from the
+// reader's items, such as menu rows; given back with ReleaseDecodedText.
+// Null when memory runs out.
+DecodedText* NewDecodedText();
+
 // Owning handle for C++ callers and tests.
 struct DecodedTextReleaser {
     void operator()(DecodedText* text) const { ReleaseDecodedText(text); }

@@ -497,3 +497,11 @@ void ReleaseDecodedText(DecodedText* text) {
         // storage goes out of scope here and frees the whole array
     }
 }
+
+DecodedText* NewDecodedText() {
+    try {
+        return textreader::NewTextArray(1);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

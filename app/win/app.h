@@ -120,6 +120,11 @@ void LayoutFrame(FrameState* frame);
 // Erases and redraws the focus outline around the frame's list or pane.
 void InvalidateFocusOutline(FrameState* frame, HWND child);
 void SaveWindowRect(HWND hwnd, const char* name);
+// A rectangle saved by SaveWindowRect; false when absent, without size or
+// wholly off the screens.
+bool ReadWindowRect(const char* name, RECT* rect);
+// Line height and full-width advance of the stock OEM fixed font.
+void OemFontMetrics(HWND hwnd, int32_t* lineHeight, int32_t* charWidth);
 void SetListTitle(FrameState* frame, HitList* hits);
 void SetEntryTitle(FrameState* frame, DecodedText* display);
 void ReleaseShownEntry(FrameState* frame);  // unlink from history, release, destroy the pane
@@ -147,7 +152,11 @@ HWND CreateDisplayPane(FrameState* frame, int x, int y, int width, int height);
 LRESULT CALLBACK DisplayPaneProc(HWND, UINT, WPARAM, LPARAM);
 void RelayoutDisplay(FrameState* frame);  // UpdateDisplay with the pane's size
 void SelectAllText(FrameState* frame);
-std::string DisplayPlainText(FrameState* frame);
+// The shown text as the pane draws it (mapped gaiji as their replacements).
+std::wstring DisplayPlainText(FrameState* frame);
+void FindInPage(FrameState* frame);    // the search box's text, highlighted
+void CancelFind(FrameState* frame);    // the highlights taken back
+void CopySelection(FrameState* frame);  // to the clipboard as CF_TEXT and CF_UNICODETEXT
 
 // ---- Result list (result_list.cpp) --------------------------------------------------
 
@@ -252,6 +261,8 @@ void GoForward(FrameState* frame);
 void ShowPreviousPage(FrameState* frame);
 void ShowNextPage(FrameState* frame);
 void ShowHistoryNode(HistoryNode* node, HWND after, HitList* results);
+// Copyright notices (IDM_COPYRIGHT) or menus (IDM_MENU) of the selected books.
+void ShowBookSection(FrameState* frame, uint32_t command);
 void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link);
 // Command 40093: the position the frame's stream window handed over.
 void ShowStreamJump(FrameState* frame);
@@ -263,6 +274,15 @@ void ShowAllFrames(bool restore);
 void CloseOtherFrames(FrameState* frame);
 bool NewWindowMode();
 DecodedTextPtr ReadEntryForDisplay(SearchHit* hit);  // read, prepare, load gaiji
+
+// ---- History window (history_window.cpp) ----------------------------------------------------
+
+// Opens the window (measuring its rows with the frame's font), or brings it forward.
+void OpenHistoryWindow(FrameState* frame);
+// Destroys it when open; its rectangle is saved as it goes.
+void CloseHistoryWindow();
+// The window's keyboard handling for a message of the loop; true when it took it.
+bool HistoryWindowMessage(MSG* message);
 
 // ---- Start-up and shut-down (main.cpp) ---------------------------------------------------------
 

@@ -158,6 +158,22 @@ void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam) {
         if (frame->model.display) SelectAllText(frame);
         RefreshMenus(frame);
         return;
+    case IDM_FIND_IN_PAGE:
+        FindInPage(frame);
+        return;
+    case IDM_CANCEL_FIND:
+        CancelFind(frame);
+        return;
+    case IDM_COPY:
+        CopySelection(frame);
+        return;
+    case IDM_MENU:
+    case IDM_COPYRIGHT:
+        ShowBookSection(frame, id);
+        return;
+    case IDM_HISTORY:
+        OpenHistoryWindow(frame);
+        return;
     case IDM_SERIAL_VIEW:
         frame->model.flags ^= kFrameSerialView;
         RegWriteDword(kSettingSerialView, SerialView(frame) ? 0xFFFFFFFFu : 0u);

@@ -3,12 +3,18 @@
 // and paint calls, and routes keys and clicks.
 #include <windows.h>
 
+#include <cstring>
+
+#include "app/display_find.h"
 #include "app/display_hit_test.h"
 #include "app/display_selection.h"
+#include "app/shell_text.h"
 #include "app/win/app.h"
+#include "book/gaiji_map.h"
 #include "media/win/picture_window.h"
 #include "media/win/sound_window.h"
 #include "platform/sjis.h"
+#include "platform/win/cp932.h"
 #include "platform/win/gdi.h"
 #include "settings/setting_names.h"
 #include "text/text.h"
@@ -162,6 +168,66 @@ void OnDisplayKey(FrameState* frame, WPARAM key) {
     }
 }
 
+// A block of global memory for the clipboard, freed unless handed over.
+class GlobalBlock {
+public:
+    explicit GlobalBlock(size_t bytes) : handle_(::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes)) {}
+    GlobalBlock(const GlobalBlock&) = delete;
+    GlobalBlock& operator=(const GlobalBlock&) = delete;
+    ~GlobalBlock() {
+        if (handle_) ::GlobalFree(handle_);
+    }
+    explicit operator bool() const { return handle_ != nullptr; }
+    bool Fill(const void* bytes, size_t size) {
+        void* target = handle_ ? ::GlobalLock(handle_) : nullptr;
+        if (!target) return false;
+        std::memcpy(target, bytes, size);
+        ::GlobalUnlock(handle_);
+        return true;
+    }
+    // The clipboard owns the block once it took it.
+    bool HandTo(UINT format) {
+        if (!handle_ || !::SetClipboardData(format, handle_)) return false;
+        handle_ = nullptr;
+        return true;
+    }
+
+private:
+    HGLOBAL handle_;
+};
+
+// The Unicode form of a copied piece, and its Shift JIS form: a mapped
+// external character copies as its replacement, in the Shift JIS copy too
+// when code page 932 holds it exactly.
+void AppendPiece(const CopyPiece& piece, std::string& sjis, std::wstring& wide) {
+    std::wstring mapped = Utf8ToWide(piece.mapped);
+    if (mapped.empty()) {
+        sjis += piece.sjis;
+        wide += Wide(piece.sjis);
+        return;
+    }
+    wide += mapped;
+    std::string exact;
+    sjis += ExactCp932(mapped, &exact) ? exact : piece.sjis;
+}
+
+// The text of one item as the pane shows it (WM_GETTEXT).
+std::wstring ShownItemText(const DecodedText& text, const DisplayItem& item) {
+    if (item.IsGaiji()) {
+        const bool narrow = (item.attributes.charFormat & kFormatSizeMask) != 0;
+        const std::string* mapped = MappedGaiji(text.source ? text.source->subbook : nullptr, narrow, item.Code());
+        std::wstring wide = mapped ? Utf8ToWide(*mapped) : std::wstring();
+        return !wide.empty() ? wide : (narrow ? L"?" : L"\u25A1");
+    }
+    if (item.IsNewline()) return L"\r\n";
+    if (item.IsSingleByte()) {
+        const uint8_t c = item.code[0];
+        return c >= 0x20 && c != kItemSoundPlaceholder && c != kItemPicturePlaceholder ? Wide(std::string(1, char(c)))
+                                                                                       : std::wstring();
+    }
+    return Wide(std::string{char(item.code[0]), char(item.code[1])});
+}
+
 int32_t TrackPosition(HWND pane) {
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
@@ -267,24 +333,51 @@ void SelectAllText(FrameState* frame) {
     if (frame->hwndDisplay) ::InvalidateRect(frame->hwndDisplay, nullptr, TRUE);
 }
 
-std::string DisplayPlainText(FrameState* frame) {
-    std::string text;
+std::wstring DisplayPlainText(FrameState* frame) {
+    std::wstring text;
     for (DecodedText* t = frame ? frame->model.display : nullptr; t; t = t->next) {
-        for (const DisplayItem& item : t->items) {
-            if (item.IsGaiji()) {
-                text += (item.attributes.charFormat & kFormatSizeMask) ? "?" : "□";
-            } else if (item.IsNewline()) {
-                text += "\r\n";
-            } else if (item.IsSingleByte()) {
-                if (item.code[0] >= 0x20 && item.code[0] != 0x80 && item.code[0] != 0x81) text += char(item.code[0]);
-            } else {
-                text += char(item.code[0]);
-                text += char(item.code[1]);
-            }
-        }
-        if (t->next) text += "\r\n";
+        for (const DisplayItem& item : t->items) text += ShownItemText(*t, item);
+        if (t->next) text += L"\r\n";
     }
     return text;
+}
+
+void FindInPage(FrameState* frame) {
+    if (!frame->model.display) return;
+    const std::string word = WindowTextSjis(SearchEdit(frame), kFindTextBytes);
+    if (IsBlankWord(word)) {
+        ShowStringBox(frame->hwndFrame, IDS_NO_SEARCH_WORD);
+        return;
+    }
+    PaneSelectionHost host(frame);
+    if (FindInDisplay(frame->model, word, &host).matches == 0) ShowStringBox(frame->hwndFrame, IDS_FIND_NOT_FOUND);
+}
+
+void CancelFind(FrameState* frame) {
+    PaneSelectionHost host(frame);
+    ClearFindHighlights(frame->model, &host);
+}
+
+void CopySelection(FrameState* frame) {
+    if (!frame->selStart) return;
+    const CopiedText copied = CopiedSelection(frame->model, Selection(frame));
+    std::string sjis;
+    std::wstring wide;
+    for (const CopyPiece& piece : copied.pieces) AppendPiece(piece, sjis, wide);
+    if (copied.skipped) ShowStringBox(frame->hwndFrame, IDS_COPY_PROTECTED);
+    if (sjis.empty()) return;
+    GlobalBlock narrowBlock(sjis.size() + 1), wideBlock((wide.size() + 1) * sizeof(wchar_t));
+    if (!narrowBlock || !wideBlock || !narrowBlock.Fill(sjis.c_str(), sjis.size() + 1) ||
+        !wideBlock.Fill(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t))) {
+        ShowStringBox(frame->hwndFrame, IDS_NO_MEMORY);
+        return;
+    }
+    // Another program holding the clipboard: it stays as it was.
+    if (!::OpenClipboard(frame->hwndDisplay ? frame->hwndDisplay : frame->hwndFrame)) return;
+    ::EmptyClipboard();
+    narrowBlock.HandTo(CF_TEXT);
+    wideBlock.HandTo(CF_UNICODETEXT);
+    ::CloseClipboard();
 }
 
 LRESULT CALLBACK DisplayPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -356,10 +449,10 @@ LRESULT CALLBACK DisplayPaneProc(HWND pane, UINT message, WPARAM wParam, LPARAM 
         ::SendMessageW(frame->hwndFrame, WM_COMMAND, IDM_COPY, 0);
         return 0;
     case WM_GETTEXTLENGTH:
-        return LRESULT(Wide(DisplayPlainText(frame)).size());
+        return LRESULT(DisplayPlainText(frame).size());
     case WM_GETTEXT: {
         if (wParam == 0 || !lParam) return 0;
-        std::wstring text = Wide(DisplayPlainText(frame));
+        std::wstring text = DisplayPlainText(frame);
         size_t n = std::min(text.size(), size_t(wParam) - 1);
         auto* out = reinterpret_cast<wchar_t*>(lParam);
         text.copy(out, n);

@@ -43,24 +43,14 @@ SplitDrag g_drag;
 // Frames that are still being built: their destruction is not a shut-down.
 FrameState* g_frameUnderConstruction = nullptr;
 
-int32_t ReadBigEndian(const uint8_t* b) { return int32_t(DecodeU32(b)); }
-
 bool LoadRememberedRect() {
-    uint8_t buffer[16] = {};
-    if (RegReadBinary(kSettingFrameRect, buffer, sizeof buffer) != sizeof buffer) return false;
-    int top = ReadBigEndian(buffer), bottom = ReadBigEndian(buffer + 4);
-    int left = ReadBigEndian(buffer + 8), right = ReadBigEndian(buffer + 12);
-    if (right <= left || bottom <= top) return false;  // a rectangle without size counts as absent
-    // A rectangle wholly off the screens (a changed display) is not used.
-    const int screenLeft = ::GetSystemMetrics(SM_XVIRTUALSCREEN), screenTop = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const int screenRight = screenLeft + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    const int screenBottom = screenTop + ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    if (right <= screenLeft || left >= screenRight || bottom <= screenTop || top >= screenBottom) return false;
+    RECT r;
+    if (!ReadWindowRect(kSettingFrameRect, &r)) return false;
     Geometry& g = Remembered();
-    g.left = left;
-    g.top = top;
-    g.width = right - left;
-    g.height = bottom - top;
+    g.left = r.left;
+    g.top = r.top;
+    g.width = r.right - r.left;
+    g.height = r.bottom - r.top;
     return true;
 }
 
@@ -76,20 +66,7 @@ void SizeToRemembered(FrameState* frame) {
 }
 
 void MeasureOemFont(FrameState* frame) {
-    TEXTMETRICW metrics = {};
-    {
-        WindowDc dc(frame->hwndFrame);
-        SelectedObject font(dc.get(), ::GetStockObject(OEM_FIXED_FONT));
-        ::GetTextMetricsW(dc.get(), &metrics);
-        // The advance of a full-width character. On a Japanese system's OEM
-        // font this equals the maximum width; substitute fonts (Wine's) report a
-        // maximum far wider than any kana or kanji.
-        SIZE full = {};
-        ::GetTextExtentPoint32W(dc.get(), L"\u3042", 1, &full);
-        if (full.cx > 0 && full.cx < metrics.tmMaxCharWidth) metrics.tmMaxCharWidth = full.cx;
-    }
-    frame->model.lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : 16;
-    frame->model.charWidth = metrics.tmMaxCharWidth > 0 ? metrics.tmMaxCharWidth : 16;
+    OemFontMetrics(frame->hwndFrame, &frame->model.lineHeight, &frame->model.charWidth);
 }
 
 bool Split(const FrameState* f) { return f->results && f->model.display && (f->flags & kFrameListShown); }
@@ -570,6 +547,42 @@ void ToggleResultList(FrameState* frame) {
     }
     RefreshMenus(frame);
     LayoutFrame(frame);
+}
+
+namespace {
+int32_t ReadBigEndian(const uint8_t* b) { return int32_t(DecodeU32(b)); }
+}  // namespace
+
+bool ReadWindowRect(const char* name, RECT* rect) {
+    uint8_t buffer[16] = {};
+    if (RegReadBinary(name, buffer, sizeof buffer) != sizeof buffer) return false;
+    const int top = ReadBigEndian(buffer), bottom = ReadBigEndian(buffer + 4);
+    const int left = ReadBigEndian(buffer + 8), right = ReadBigEndian(buffer + 12);
+    if (right <= left || bottom <= top) return false;  // a rectangle without size counts as absent
+    // A rectangle wholly off the screens (a changed display) is not used.
+    const int screenLeft = ::GetSystemMetrics(SM_XVIRTUALSCREEN), screenTop = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int screenRight = screenLeft + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int screenBottom = screenTop + ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (right <= screenLeft || left >= screenRight || bottom <= screenTop || top >= screenBottom) return false;
+    *rect = RECT{left, top, right, bottom};
+    return true;
+}
+
+void OemFontMetrics(HWND hwnd, int32_t* lineHeight, int32_t* charWidth) {
+    TEXTMETRICW metrics = {};
+    {
+        WindowDc dc(hwnd);
+        SelectedObject font(dc.get(), ::GetStockObject(OEM_FIXED_FONT));
+        ::GetTextMetricsW(dc.get(), &metrics);
+        // The advance of a full-width character. On a Japanese system's OEM
+        // font this equals the maximum width; substitute fonts (Wine's) report a
+        // maximum far wider than any kana or kanji.
+        SIZE full = {};
+        ::GetTextExtentPoint32W(dc.get(), L"\u3042", 1, &full);
+        if (full.cx > 0 && full.cx < metrics.tmMaxCharWidth) metrics.tmMaxCharWidth = full.cx;
+    }
+    *lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : 16;
+    *charWidth = metrics.tmMaxCharWidth > 0 ? metrics.tmMaxCharWidth : 16;
 }
 
 void SaveWindowRect(HWND hwnd, const char* name) {

@@ -37,6 +37,7 @@ void LoadAllSubbooks() {
     for (Subbook* subbook = FirstSubbook(); subbook; subbook = subbook->next) {
         LoadIndexTable(subbook);  // a subbook whose information cannot be read stays listed
         LoadGaijiFonts(subbook);
+        LoadGaijiMap(subbook);
     }
 }
 
@@ -69,6 +70,7 @@ void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
 
 void ExitProgram(FrameState* frame) {
     SaveKeywordHistory();
+    CloseHistoryWindow();  // its place is kept for the next start
     if (frame && frame->results && frame->model.display && !Minimised(frame->hwndFrame) &&
         !Maximised(frame->hwndFrame)) {
         SaveWindowRect(frame->hwndFrame, kSettingFrameRect);
@@ -92,6 +94,7 @@ void OnFrameDestroyed(FrameState* frame) {
         }
         ForgetHistoryWindow(frame->hwndFrame);
         SaveKeywordHistory();
+        CloseHistoryWindow();
         ::PostQuitMessage(0);
     } else {
         // The entry first: its text points into the hit list.
@@ -117,6 +120,7 @@ int UpdateBooks(FrameState* frame) {
     ClearFrame(frame);
     frame->flags &= ~kFrameListShown;
     ResizeToEmptyFrame(frame);
+    CloseHistoryWindow();  // it lists the nodes the history frees now
     ClearHistory();
 
     FreeBookList();
@@ -157,7 +161,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // The toolbar customiser is the one modeless dialog: its keys first.
+        // The modeless dialogs (history window, toolbar customiser) take their keys first.
+        if (HistoryWindowMessage(&message)) continue;
         if (HWND customizer = CustomizerWindow(); customizer && ::IsDialogMessageW(customizer, &message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "app/arrange.h"
@@ -17,6 +18,7 @@
 #include "media/win/stream_window.h"
 #include "media/win/picture_window.h"
 #include "platform/report.h"
+#include "text/book_section.h"
 #include "text/text.h"
 
 namespace {
@@ -55,7 +57,7 @@ OwnedHitList SingleHitList(const SearchHit& from, uint32_t position) {
     hit.textPosition = position;
     hit.headingPosition = 0;
     // Not remembered, no own heading: the copy starts a life of its own.
-    hit.flags = uint8_t((from.flags & ~(kHitRemembered | kHitShowsHeading)) | kHitLast);
+    hit.flags = uint8_t((from.flags & ~(kHitRemembered | kHitShowsHeading | kHitOwnText)) | kHitLast);
     hit.count = 1;
     try {
         list->hits.push_back(std::move(hit));
@@ -206,6 +208,11 @@ OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int int
 void ShowResults(OwnedHitList hits, FrameState* frame) {
     if (!hits || hits->size() == 0) return;
     if (App().searchLimit > 0 && hits->size() > size_t(App().searchLimit)) {
+        // The cut drops records without the text reader: texts of their own
+        // (menu rows) are given back here.
+        for (size_t i = size_t(App().searchLimit); i < hits->size(); ++i) {
+            ReleaseDecodedText(std::exchange((*hits)[i].decoded, nullptr));
+        }
         HitListPtr cut = ApplySearchLimit(HitListPtr(hits.release()), App().searchLimit);
         if (!cut) return;  // out of memory, reported by the cut
         hits.reset(cut.release());
@@ -246,6 +253,12 @@ void ShowResults(OwnedHitList hits, FrameState* frame) {
     SelectRow(target, 0);
     RefreshMenus(target);
     ShowSelectedHit(target);
+}
+
+void ShowBookSection(FrameState* frame, uint32_t command) {
+    const BookSection section = command == IDM_MENU ? BookSection::kMenu : BookSection::kCopyright;
+    HitListPtr hits = BookSectionList(frame->bookSelection, section, frame->hwndFrame);
+    if (hits) ShowResults(OwnedHitList(hits.release()), frame);
 }
 
 void ShowSelectedHit(FrameState* frame) {
@@ -312,6 +325,7 @@ void GoForward(FrameState* frame) {
 void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
     if (!link || link->linkKind != kLinkReference) return;
     const SearchHit& target = link->reference.hit;
+    if (target.textPosition == 0) return;  // a reference to block 0 leads nowhere
     OwnedHitList hits = SingleHitList(target, target.textPosition);
     if (!hits) {
         ShowStringBox(frame->hwndFrame, IDS_NO_MEMORY);
@@ -324,15 +338,16 @@ void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
     }
     DecodedTextPtr entry = ReadEntryForDisplay(hit);
     if (!entry) return;
-    if (DecodedText* heading = ReadHeadings(hit, 1)) {
-        PrepareForDisplay(heading);
-        hit->decoded = heading;
-    }
-    // The parent is the entry that holds the reference; going back returns
-    // to the line where it was clicked.
+    EnsureRowHeading(*hit);
+    // The parent is the entry that holds the reference (in serial view the
+    // text clicked in, remembered now if it is not yet, with its heading for
+    // the history window); going back returns to the line where it was clicked.
     SearchHit* from = text && text->source ? text->source : ShownHit(frame);
     auto* parent = from ? static_cast<HistoryNode*>(from->history) : nullptr;
-    if (!parent && from) parent = AddHistoryNode(frame->hwndFrame, nullptr, nullptr, from);
+    if (!parent && from) {
+        EnsureRowHeading(*from);
+        parent = AddHistoryNode(frame->hwndFrame, nullptr, nullptr, from);
+    }
     if (parent) {
         int above = 0;
         for (DecodedText* t = frame->model.display; t && t != text; t = t->next) above += t->height;

@@ -154,6 +154,11 @@ TEST(CommandRules, FollowTheFrameAndItsSelectedBook) {
         cases.push_back(c);
     }
     {
+        Case c{"a menu under the second menu index", OneBook({kIndexWordMixed, kIndexMenu2}), {}, IDM_SRCH_NORMAL};
+        c.expect = {{IDM_MENU, true}, {IDM_COPYRIGHT, true}};
+        cases.push_back(c);
+    }
+    {
         Case c{"a book without an index table", OneBook({}, false), {}, 0};
         c.expect = {{IDM_SEARCH, false}, {IDM_MENU, false}, {IDM_COPYRIGHT, false}, {IDM_SRCH_NORMAL, false}};
         cases.push_back(c);
@@ -302,6 +307,11 @@ TEST(CommandAvailability, CommandsNotBuiltStayGrayedWhateverTheRulesSay) {
     }
     EXPECT_TRUE(IsCommandBuilt(IDM_SEARCH) && IsCommandBuilt(IDM_BACK) && IsCommandBuilt(IDM_SELECT_ALL));
     EXPECT_TRUE(IsCommandBuilt(IDM_FROM_STREAM));  // the stream window hands its jumps over
+    // The find, copy, section and history commands are built and follow their rules.
+    for (uint32_t id : {IDM_FIND_IN_PAGE, IDM_CANCEL_FIND, IDM_COPY, IDM_MENU, IDM_COPYRIGHT, IDM_HISTORY}) {
+        EXPECT_TRUE(IsCommandBuilt(id)) << "command " << id;
+        EXPECT_TRUE(got.Enabled(id)) << "command " << id;
+    }
     // The search and settings dialogs are built: their items follow the rules.
     for (uint32_t id : {IDM_SRCH_KEYWORD, IDM_FUKU_SRCH1, IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP}) {
         EXPECT_TRUE(IsCommandBuilt(id)) << "command " << id;

@@ -62,6 +62,19 @@ foreach(case keyword_search keyword_odd_values multi_search multi_odd_values sea
   set_tests_properties(app.ui.dialogs.${case} PROPERTIES SKIP_RETURN_CODE 77)
 endforeach()
 
+# Working in the shown entry: find, copy and the pane's keys, the copyright
+# and menu lists, the history window.
+add_executable(tavolin_entry_driver ui/entry_driver.cpp ui/pixels.cpp ui/ui_support.cpp)
+target_link_libraries(tavolin_entry_driver PRIVATE tavolin_options tv_bookwriter tv_book tv_platform user32 gdi32 advapi32)
+target_link_options(tavolin_entry_driver PRIVATE -municode)
+add_dependencies(tavolin_entry_driver tavolin_menu_probe tavolin)
+foreach(case find keys copy bad_gaiji_map features_sections sample_sections bad_sections history serial_reference)
+  tavolin_ui_test(app.ui.entry.${case}
+    COMMAND tavolin_entry_driver $<TARGET_FILE:tavolin> ${case} ${TAVOLIN_SAMPLE_BOOK_DIR}
+    TIMEOUT 120)
+  set_tests_properties(app.ui.entry.${case} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()
+
 # The stream window: a driver that plays the sample book's stream subbook,
 # places photographs of its view at the moments of the effects the player
 # logic draws, clicks its areas and records what is played.
@@ -69,7 +82,9 @@ if(WIN32)
   set(ZLIB_USE_STATIC_LIBS ON)
 endif()
 find_package(ZLIB REQUIRED)
+# pixels.cpp writes the PNG screenshots with zlib.
 target_link_libraries(tavolin_media_driver PRIVATE ZLIB::ZLIB)
+target_link_libraries(tavolin_entry_driver PRIVATE ZLIB::ZLIB)
 add_executable(tavolin_stream_driver ui/stream_driver.cpp ui/stream_reference.cpp ui/pixels.cpp ui/ui_support.cpp)
 target_link_libraries(tavolin_stream_driver PRIVATE
   tavolin_options tv_bookwriter tv_media tv_book tv_platform ZLIB::ZLIB user32 gdi32 advapi32)

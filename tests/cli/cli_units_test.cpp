@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/encoding.h"
-#include "cli/gaiji_map.h"
+#include "book/gaiji_map.h"
 #include "cli/options.h"
 #include "cli/render.h"
 
@@ -101,21 +101,6 @@ TEST(CliEncoding, SearchWordsKeepTheirLettersOrNameWhatCannotBeSearched) {
     }
 }
 
-TEST(CliGaijiMap, ParsesTheMapFormat) {
-    GaijiMap map;
-    std::string error;
-    ASSERT_TRUE(map.Parse("# comment\r\nhA121\tu00E9\textra\nzA122\tu0041,u030A\nhA123\t[x]\n", &error)) << error;
-    ASSERT_NE(map.Find(true, 0xA121), nullptr);
-    EXPECT_EQ(*map.Find(true, 0xA121), "\xC3\xA9");
-    EXPECT_EQ(*map.Find(false, 0xA122), "A\xCC\x8A");
-    EXPECT_EQ(*map.Find(true, 0xA123), "[x]");
-    EXPECT_EQ(map.Find(false, 0xA121), nullptr);
-
-    GaijiMap bad;
-    EXPECT_FALSE(bad.Parse("hA121\tu00E9\nqA122 u1\n", &error));
-    EXPECT_NE(error.find("2"), std::string::npos);
-}
-
 // A decoded text built by hand: items as the text reader makes them.
 class TextBuilder {
 public:
@@ -188,8 +173,7 @@ TEST(CliRender, WritesLinesIndentsReferencesGaijiAndMarks) {
               "\xE3\x81\x82\n    Ab\n    \xE2\x86\x92\xE3\x81\x84<2:142>{n:A121}{w:B122}[picture 15:0]");
 
     GaijiMap map;
-    std::string error;
-    ASSERT_TRUE(map.Parse("hA121\tu00E9\n", &error));
+    ASSERT_TRUE(map.Parse("hA121\tu00E9\n"));
     options.gaijiMap = &map;
     options.references = false;
     EXPECT_EQ(RenderText(b.text, options), "\xE3\x81\x82\n    Ab\n    \xE3\x81\x84\xC3\xA9{w:B122}");

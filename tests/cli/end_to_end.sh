@@ -52,6 +52,8 @@ check "entry text with a reference and its target" 0 'apple\n(.*\n)*See →り�
 check "entry text with a wide gaiji placeholder" 0 '【\{w:A121\}橋】' "$cli" -d "$F" -e たかはし
 printf 'hA121\tu00E9\nzA121\tu9AD9\n' > "$work/map"
 check "a gaiji map replaces placeholders" 0 '【髙橋】' "$cli" -d "$F" --gaiji-map "$work/map" -e たかはし
+printf '# ok\nzA121\tu9AD9\nA121 u1\n' > "$work/badmap"
+check "a malformed gaiji map names its line" 2 'badmap:3: expected' "$cli" -d "$F" --gaiji-map "$work/badmap" -e たかはし
 check "narrow gaiji in an English heading" 0 'caf(\{n:A121\}|é)' "$cli" -d "$F" -m forward caf
 check "pictures are marked" 0 '\[picture [0-9]+:[0-9]+\]' "$cli" -d "$F" --follow 4:424
 check "sounds are marked" 0 '\[sound [0-9]+:[0-9]+\]' "$cli" -d "$F" --follow 4:708

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "history/history.h"
+#include "text/text.h"
 
 namespace {
 
@@ -106,6 +107,31 @@ TEST_F(HistoryTree, SharedListIsFreedOnceWhenSeveralNodesHoldIt) {
     AddHistoryNode(nullptr, nullptr, list, &(*list)[2]);
     ClearHistory();  // must not free the list twice (checked by the sanitizers)
     EXPECT_TRUE(HistoryIsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Menu rows carry texts of their own, made once: they stay while the list
+// lives, and go with it.
+TEST(HistoryLists, ARowsOwnTextStaysWithItsListAndGoesWithIt) {
+    auto made = std::make_unique<HitList>();
+    for (int i = 0; i < 3; ++i) {
+        SearchHit hit;
+        hit.subbook = &bookA;
+        hit.textPosition = uint32_t(5000 + 100 * i);
+        hit.decoded = NewDecodedText();
+        hit.flags = i < 2 ? kHitOwnText : 0;  // the last one a decoded heading read for the row
+        made->hits.push_back(std::move(hit));
+    }
+    HitList* list = FinishHitList(std::move(made)).release();
+    AddHistoryNode(nullptr, nullptr, list, &(*list)[0]);
+    FreeHitList(list);  // the frame let go; the history keeps the list
+    EXPECT_NE((*list)[0].decoded, nullptr);
+    EXPECT_NE((*list)[1].decoded, nullptr) << "an own text is not read again: it stays";
+    EXPECT_EQ((*list)[2].decoded, nullptr) << "a heading is read again when needed";
+    ClearHistory();  // frees the list with both texts (a second release would fail the test)
 }
 
 }  // namespace

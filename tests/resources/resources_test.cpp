@@ -84,7 +84,7 @@ TEST(Resources, StringTableHoldsEveryMessageAndTip) {
 // core's messages from a built-in copy: it must say what the table says.
 TEST(Resources, CoreMessagesHaveTheirStringTableTexts) {
     for (int id : {kStrNoMemory, kStrSelectBook, kStrNoBooksExit, kStrNotFoundSuffix, kStrNoBooksDialog,
-                   kStrCannotRead, kStrPreviousPageFailed}) {
+                   kStrCannotRead, kStrPreviousPageFailed, kStrGaijiMapBadLine, kStrGaijiMapTooLarge}) {
         const char* builtIn = BuiltInReportString(id);
         ASSERT_NE(builtIn, nullptr) << "string " << id;
         wchar_t wide[512] = {};

@@ -266,6 +266,17 @@ TEST_F(SampleBookTest, EntriesCarryGaijiReferencesSoundsAndPictures) {
     }
     EXPECT_EQ(wideGaiji, 3);
     EXPECT_EQ(narrowGaiji, 3);
+    // The book's gaiji maps name its narrow (phonetic) gaiji, not the wide ones.
+    for (Subbook* subbook : subbooks) {
+        ASSERT_EQ(LoadGaijiMap(subbook), 1) << subbook->path;
+        for (const DisplayItem& item : text->items) {
+            if (!(item.attributes.charFormat & kFormatGaiji)) continue;
+            const bool narrow = (item.attributes.charFormat & 3) != 0;
+            EXPECT_EQ(MappedGaiji(subbook, narrow, item.Code()) != nullptr, narrow) << std::hex << item.Code();
+        }
+    }
+    ASSERT_NE(MappedGaiji(subbooks[0], true, 0xA122), nullptr);
+    EXPECT_EQ(*MappedGaiji(subbooks[0], true, 0xA122), "\xC3\xA6");  // æ
     EXPECT_EQ(linkKinds, (std::set<int>{kLinkReference, kLinkSound, kLinkPicture}));
 
     // Every reference of the entry leads to an entry that reads.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "book/book.h"
+#include "book/gaiji_map.h"
 #include "book/win/gaiji_draw.h"
 #include "platform/win/cp932.h"
 #include "platform/win/gdi.h"
@@ -91,17 +92,35 @@ void DrawMark(HDC dc, HINSTANCE marks, int x, int y, int width, int height, UINT
     }
 }
 
-const GaijiFontSet* FontsOf(const DecodedText* text) {
+const Subbook* BookOf(const DecodedText* text) {
     const SearchHit* hit = text ? text->source : nullptr;
-    return hit && hit->subbook ? hit->subbook->gaijiFonts.get() : nullptr;
+    return hit ? hit->subbook : nullptr;
+}
+
+// An external character the book's gaiji map replaces: its replacement in
+// the template font, cut at the item's cell and filled behind in the
+// background colour.
+bool DrawMappedGaiji(HDC dc, ItemFonts& fonts, const DisplayItem& item, const Subbook* book, int x, int y,
+                     int lineHeight, int cellWidth) {
+    const bool narrow = (item.attributes.charFormat & kFormatSizeMask) != 0;
+    const std::string* mapped = MappedGaiji(book, narrow, item.Code());
+    if (!mapped) return false;
+    const std::wstring text = Utf8ToWide(*mapped);
+    if (text.empty()) return false;
+    // Normal size: a narrow cell holds a character that is narrow itself.
+    fonts.Select((item.attributes.charFormat & (kFormatItalic | kFormatEmphasis)) | kFormatDecorated);
+    RECT cell = {x, y, x + cellWidth, y + lineHeight};
+    ::ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &cell, text.c_str(), UINT(text.size()), nullptr);
+    return true;
 }
 
 // One item in its cell at (x, y), cellWidth wide, in the colours already set.
-void DrawItem(HDC dc, ItemFonts& fonts, HINSTANCE marks, const DisplayItem& item, const GaijiFontSet* gaiji,
-              int x, int y, int lineHeight, int charWidth, int cellWidth, bool selected) {
+void DrawItem(HDC dc, ItemFonts& fonts, HINSTANCE marks, const DisplayItem& item, const Subbook* book, int x,
+              int y, int lineHeight, int charWidth, int cellWidth, bool selected) {
     const uint32_t size = item.attributes.charFormat & kFormatSizeMask;
     if (item.IsGaiji()) {
-        DrawGaiji(dc, x, y, gaiji, item.code, lineHeight, size != 0, cellWidth);
+        if (DrawMappedGaiji(dc, fonts, item, book, x, y, lineHeight, cellWidth)) return;
+        DrawGaiji(dc, x, y, book ? book->gaijiFonts.get() : nullptr, item.code, lineHeight, size != 0, cellWidth);
         return;
     }
     fonts.Select(item.attributes.charFormat);
@@ -134,7 +153,7 @@ void DrawItem(HDC dc, ItemFonts& fonts, HINSTANCE marks, const DisplayItem& item
 int DrawTextItems(HDC dc, ItemFonts& fonts, const PaneView& view, DecodedText* text, int bottom) {
     text->viewFlags &= uint8_t(~kViewDrawn);
     const DisplayModel& model = *view.model;
-    const GaijiFontSet* gaiji = FontsOf(text);
+    const Subbook* book = BookOf(text);
     int last = 0;
     for (const DisplayItem& item : text->items) {
         const int y = item.y + model.scrollOffset;
@@ -144,22 +163,49 @@ int DrawTextItems(HDC dc, ItemFonts& fonts, const PaneView& view, DecodedText* t
         const bool selected = (item.itemFlags & kItemSelected) != 0;
         ::SetBkColor(dc, selected ? kSelectedBack : COLORREF(item.attributes.backColour));
         ::SetTextColor(dc, selected ? kSelectedText : COLORREF(item.attributes.textColour));
-        DrawItem(dc, fonts, view.marks, item, gaiji, item.x, y, model.lineHeight, model.charWidth, item.width,
+        DrawItem(dc, fonts, view.marks, item, book, item.x, y, model.lineHeight, model.charWidth, item.width,
                  selected);
         last = y;
     }
     return last;
 }
 
-int HeadingWidth(const SearchHit& hit, int maxWidth) {
-    if (!hit.decoded) return int(hit.heading.size()) * (maxWidth / 2);
-    int width = 0;
-    for (const DisplayItem& item : hit.decoded->items) {
-        const bool full = !item.IsSingleByte() && (item.attributes.charFormat & kFormatSizeMask) == 0 &&
-                          !(item.IsGaiji() && (item.attributes.charFormat & kFormatSizeMask) != 0);
-        width += full ? maxWidth : maxWidth / 2;
+// The row of one hit: filled, its heading from the left edge + 2, the book
+// title at titleX (none when negative), the focus rectangle.
+void DrawHitRow(HDC dc, const RECT& row, const SearchHit& hit, bool selected, bool focus, int titleX,
+                const RowMetrics& metrics) {
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    {
+        ScopedBrush fill(::CreateSolidBrush(selected ? highlight : RGB(255, 255, 255)));
+        ::FillRect(dc, &row, fill.get());
     }
-    return width;
+    ItemFonts fonts(dc);
+    ::SetBkMode(dc, OPAQUE);
+    int x = row.left + 2;
+    if (hit.decoded) {
+        for (const DisplayItem& item : hit.decoded->items) {
+            ::SetBkColor(dc, selected ? highlight : COLORREF(item.attributes.backColour));
+            ::SetTextColor(dc, selected ? RGB(255, 255, 255) : COLORREF(item.attributes.textColour));
+            const int advance = RowItemAdvance(item, metrics.charWidth);
+            DrawItem(dc, fonts, metrics.marks, item, hit.subbook, x, row.top, metrics.lineHeight, metrics.charWidth,
+                     advance, false);
+            x += advance;
+        }
+    } else if (!hit.heading.empty()) {
+        ::SetBkColor(dc, selected ? highlight : RGB(255, 255, 255));
+        ::SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        fonts.Select(0);
+        std::wstring text = Cp932ToWide(hit.heading);
+        ::TextOutW(dc, x, row.top, text.c_str(), int(text.size()));
+    }
+    if (titleX >= 0 && hit.subbook) {
+        fonts.Select(0);
+        ::SetBkColor(dc, selected ? highlight : RGB(255, 255, 255));
+        ::SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        std::wstring text = Cp932ToWide(hit.subbook->title);
+        ::TextOutW(dc, row.left + titleX, row.top, text.c_str(), int(text.size()));
+    }
+    if (focus) ::DrawFocusRect(dc, &row);
 }
 
 }  // namespace
@@ -186,56 +232,26 @@ void DrawResultRow(const DRAWITEMSTRUCT* drawItem, const ResultRowView& view) {
     HitList& hits = *view.hits;
     if (drawItem->itemID >= hits.size()) return;
     SearchHit& hit = hits[drawItem->itemID];
-    HDC dc = drawItem->hDC;
     const bool severalBooks = view.severalBooks;
-    const int maxWidth = view.charWidth;
     int& headingWidth = *view.headingWidth;
     int& titleWidth = *view.titleWidth;
     const int oldHeadingWidth = headingWidth;
-    headingWidth = std::max(headingWidth, HeadingWidth(hit, maxWidth));
+    headingWidth = std::max(headingWidth, RowHeadingWidth(hit, view.charWidth));
     // The title column moved right: rows drawn before must follow it.
     if (severalBooks && headingWidth > oldHeadingWidth && oldHeadingWidth > 0) {
         ::InvalidateRect(drawItem->hwndItem, nullptr, FALSE);
     }
-    const char* title = hit.subbook ? hit.subbook->title : "";
-    if (severalBooks) titleWidth = std::max(titleWidth, int(strlen(title)) * maxWidth / 2);
+    if (severalBooks) titleWidth = std::max(titleWidth, RowTitleWidth(hit.subbook ? hit.subbook->title : "", view.charWidth));
     ::SendMessageW(drawItem->hwndItem, LB_SETHORIZONTALEXTENT,
                    WPARAM(titleWidth + headingWidth + (severalBooks ? 20 : 0)), 0);
+    const RowMetrics metrics{view.lineHeight, view.charWidth, view.marks};
+    DrawHitRow(drawItem->hDC, drawItem->rcItem, hit, (drawItem->itemState & ODS_SELECTED) != 0,
+               (drawItem->itemState & ODS_FOCUS) != 0, severalBooks ? headingWidth + 20 : -1, metrics);
+}
 
-    const bool selected = (drawItem->itemState & ODS_SELECTED) != 0;
-    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
-    RECT row = drawItem->rcItem;
-    {
-        ScopedBrush fill(::CreateSolidBrush(selected ? highlight : RGB(255, 255, 255)));
-        ::FillRect(dc, &row, fill.get());
-    }
-
-    ItemFonts fonts(dc);
-    ::SetBkMode(dc, OPAQUE);
-    int x = row.left + 2;
-    if (hit.decoded) {
-        const GaijiFontSet* gaiji = hit.subbook ? hit.subbook->gaijiFonts.get() : nullptr;
-        for (const DisplayItem& item : hit.decoded->items) {
-            ::SetBkColor(dc, selected ? highlight : COLORREF(item.attributes.backColour));
-            ::SetTextColor(dc, selected ? RGB(255, 255, 255) : COLORREF(item.attributes.textColour));
-            const bool full = !item.IsSingleByte() && (item.attributes.charFormat & kFormatSizeMask) == 0;
-            const int cellWidth = full ? maxWidth : maxWidth / 2;
-            DrawItem(dc, fonts, view.marks, item, gaiji, x, row.top, view.lineHeight, maxWidth, cellWidth, false);
-            x += cellWidth;
-        }
-    } else if (!hit.heading.empty()) {
-        ::SetBkColor(dc, selected ? highlight : RGB(255, 255, 255));
-        ::SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        fonts.Select(0);
-        std::wstring text = Cp932ToWide(hit.heading);
-        ::TextOutW(dc, x, row.top, text.c_str(), int(text.size()));
-    }
-    if (severalBooks) {
-        fonts.Select(0);
-        ::SetBkColor(dc, selected ? highlight : RGB(255, 255, 255));
-        ::SetTextColor(dc, selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        std::wstring text = Cp932ToWide(title);
-        ::TextOutW(dc, row.left + headingWidth + 20, row.top, text.c_str(), int(text.size()));
-    }
-    if (drawItem->itemState & ODS_FOCUS) ::DrawFocusRect(dc, &row);
+void DrawHistoryRow(const DRAWITEMSTRUCT* drawItem, const SearchHit& hit, int titleX, const RowMetrics& metrics) {
+    if (!drawItem || int(drawItem->itemID) < 0) return;
+    if (!(drawItem->itemAction & (ODA_DRAWENTIRE | ODA_SELECT | ODA_FOCUS))) return;
+    DrawHitRow(drawItem->hDC, drawItem->rcItem, hit, (drawItem->itemState & ODS_SELECTED) != 0,
+               (drawItem->itemState & ODS_FOCUS) != 0, titleX, metrics);
 }

@@ -33,3 +33,13 @@ struct ResultRowView {
 
 // Owner-draw of one result list row.
 void DrawResultRow(const DRAWITEMSTRUCT* drawItem, const ResultRowView& view);
+
+// The font metrics and marks a row of hits is drawn with.
+struct RowMetrics {
+    int lineHeight = 16;
+    int charWidth = 16;
+    HINSTANCE marks = nullptr;
+};
+// Owner-draw of a row of the history window: the hit's heading, and its
+// book's title at titleX from the row's left edge.
+void DrawHistoryRow(const DRAWITEMSTRUCT* drawItem, const SearchHit& hit, int titleX, const RowMetrics& metrics);

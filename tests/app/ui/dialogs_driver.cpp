@@ -26,9 +26,6 @@ const std::wstring kFeaturesTitle = L"機能見本辞典（テスト用）";
 
 void UseFeatures() { UseBooks({BookDir(L"features")}); }
 
-bool WaitRows(HWND frame, int n) {
-    return WaitUntil([&] { return Rows(frame) == n; });
-}
 const std::wstring kSampleJeTitle = L"Ｔａｖｏｌｉｎ　サンプル和英辞典";
 const std::wstring kEdictTitle = L"ＥＤＩＣＴ和英辞典";
 

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "resources/resource.h"
-#include "tests/app/ui/menu_probe.h"
 #include "tests/support/symbol_keys_book.h"
 
 using namespace ui;
@@ -53,120 +52,8 @@ void UseFeatures() { UseBooks({BookDir(L"features")}); }
 
 // ---- Windows of the viewer -------------------------------------------------------------
 
-std::vector<HWND> Frames() {
-    std::vector<HWND> frames;
-    for (HWND w = ::FindWindowExW(nullptr, nullptr, L"ZODIZER_AZIVU", nullptr); w;
-         w = ::FindWindowExW(nullptr, w, L"ZODIZER_AZIVU", nullptr)) {
-        frames.push_back(w);
-    }
-    return frames;
-}
-
-HWND Child(HWND frame, const wchar_t* className) { return ::FindWindowExW(frame, nullptr, className, nullptr); }
-HWND List(HWND frame) { return Child(frame, L"ListBox"); }
 HWND Combo(HWND frame) { return Child(frame, L"ComboBox"); }
 HWND Toolbar(HWND frame) { return Child(frame, L"ToolbarWindow32"); }
-
-int Rows(HWND frame) {
-    HWND list = List(frame);
-    if (!list || !::IsWindowVisible(list)) return 0;
-    return int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-}
-
-ProbeReply AskProbe(HWND frame, WPARAM question);
-
-// A row's text as the list answers it inside the viewer.
-std::wstring Row(HWND frame, int i);
-
-// A message box of the viewer: its text, answered with OK.
-
-// ---- Menu probe ----------------------------------------------------------------------
-
-struct ProbeQuestion {
-    HWND frame;
-    WPARAM id;
-    ProbeReply reply;
-    bool answered;
-};
-
-LRESULT CALLBACK ReplyProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_COPYDATA) {
-        auto* data = reinterpret_cast<COPYDATASTRUCT*>(lp);
-        auto* q = reinterpret_cast<ProbeQuestion*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
-        if (q && data->dwData == kProbeReplyTag && data->cbData == sizeof(ProbeReply)) {
-            q->reply = *static_cast<ProbeReply*>(data->lpData);
-            q->answered = true;
-        }
-        return TRUE;
-    }
-    return ::DefWindowProcW(w, message, wp, lp);
-}
-
-DWORD WINAPI ProbeThread(void* parameter) {
-    auto* q = static_cast<ProbeQuestion*>(parameter);
-    static const UINT ask = ::RegisterWindowMessageW(kProbeMessageName);
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = ReplyProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"TavolinUiProbeReply";
-    ::RegisterClassW(&wc);
-    HWND reply = ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                                   nullptr);
-    ::SetWindowLongPtrW(reply, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(q));
-    HMODULE probe = ::LoadLibraryW(L"tavolin_menu_probe.dll");
-    auto proc = probe ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, "ProbeGetMsg"))) : nullptr;
-    DWORD thread = ::GetWindowThreadProcessId(q->frame, nullptr);
-    HHOOK hook = proc ? ::SetWindowsHookExW(WH_GETMESSAGE, proc, probe, thread) : nullptr;
-    if (hook) {
-        ::PostMessageW(q->frame, ask, q->id, reinterpret_cast<LPARAM>(reply));
-        const DWORD start = ::GetTickCount();
-        MSG m;
-        while (!q->answered && ::GetTickCount() - start < 4000) {
-            while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
-            ::Sleep(10);
-        }
-        ::UnhookWindowsHookEx(hook);
-    }
-    ::DestroyWindow(reply);
-    return 0;
-}
-
-// The menu item's state (MF_GRAYED, MF_CHECKED) and text; state 0xFFFFFFFF
-// when there is no such item or the probe did not answer.
-ProbeReply MenuItem(HWND frame, UINT id, bool systemMenu = false) {
-    return AskProbe(frame, id | (systemMenu ? kSystemMenuFlag : 0));
-}
-
-ProbeReply AskProbe(HWND frame, WPARAM question) {
-    ProbeQuestion q = {frame, question, {0, 0xFFFFFFFFu, {}}, false};
-    HANDLE thread = ::CreateThread(nullptr, 0, ProbeThread, &q, 0, nullptr);
-    ::WaitForSingleObject(thread, 8000);
-    ::CloseHandle(thread);
-    if (!q.answered) q.reply.state = 0xFFFFFFFFu;
-    return q.reply;
-}
-
-std::wstring Row(HWND frame, int i) {
-    ProbeReply reply = AskProbe(frame, kRowTextFlag | WPARAM(i));
-    return reply.state == 0xFFFFFFFFu ? L"<no answer>" : std::wstring(reply.text);
-}
-
-bool Grayed(HWND frame, UINT id) { return (MenuItem(frame, id).state & (MF_GRAYED | MF_DISABLED)) != 0; }
-bool Checked(HWND frame, UINT id) {
-    UINT s = MenuItem(frame, id).state;
-    return s != 0xFFFFFFFFu && (s & MF_CHECKED) != 0;
-}
-
-// ---- Screenshots ------------------------------------------------------------------------
-
-// ---- The viewer process -------------------------------------------------------------------
-
-bool WaitRows(HWND frame, int n) {
-    return WaitUntil([&] { return Rows(frame) == n; });
-}
-bool WaitTitle(HWND frame, const std::wstring& part) {
-    return WaitUntil([&] { return Contains(Text(frame), part); });
-}
 
 const std::wstring kFeaturesTitle = L"機能見本辞典（テスト用）";
 const std::wstring kExtraTitle = L"第二副本（検索の重複用）";
@@ -515,21 +402,6 @@ void Pages() {
 }
 
 // A private copy of the features book, so that a test may take its files away.
-std::wstring CopyOfFeatures() {
-    wchar_t temp[MAX_PATH];
-    ::GetTempPathW(MAX_PATH, temp);
-    std::wstring root = std::wstring(temp) + L"tavolin-ui-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
-    const std::wstring from = BookDir(L"features");
-    for (const wchar_t* dir : {L"", L"FEATURES", L"FEATURES\\DATA", L"FEATURES\\GAIJI", L"EXTRA", L"EXTRA\\DATA"}) {
-        ::CreateDirectoryW((root + dir).c_str(), nullptr);
-    }
-    for (const wchar_t* file : {L"CATALOGS", L"FEATURES\\DATA\\HONMON", L"FEATURES\\GAIJI\\GAI16F",
-                                L"EXTRA\\DATA\\HONMON"}) {
-        Check(::CopyFileW((from + file).c_str(), (root + file).c_str(), FALSE) != 0, "copy " + Utf8(file));
-    }
-    return root;
-}
-
 // The previous page of a book whose text file went away: no message, nothing new.
 void PagesWithoutTheTextFile() {
     const std::wstring root = CopyOfFeatures();
@@ -755,7 +627,7 @@ void MenusAndToolbar() {
     SetString(L"書籍", kFeaturesTitle + L"/");
     Viewer v;
     if (!v.Start()) return;
-    ProbeReply search = MenuItem(v.frame, IDM_SEARCH);
+    ProbeAnswer search = MenuItem(v.frame, IDM_SEARCH);
     CheckEq(std::wstring(search.text), std::wstring(L"検索の実行(&S)"), "menu text of the search item");
     Check(!(search.state & MF_GRAYED), "search enabled");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_BOOK1).text), L"&1." + kFeaturesTitle, "book item label");
@@ -765,9 +637,11 @@ void MenusAndToolbar() {
             "and the multiple selection item");
     CheckEq(std::wstring(MenuItem(v.frame, IDM_RBUTTON_SEARCH, true).text), std::wstring(L"右ﾏｳｽﾎﾞﾀﾝ検索(&M)"),
             "system menu item");
-    for (UINT later : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_COPY, IDM_HOTKEY, IDM_MENU, IDM_COPYRIGHT}) {
-        Check(Grayed(v.frame, later), "grayed until its window exists: " + std::to_string(later));
+    Check(Grayed(v.frame, IDM_HOTKEY), "grayed until its window exists: hotkey");
+    for (UINT empty : {IDM_HISTORY, IDM_FIND_IN_PAGE, IDM_CANCEL_FIND, IDM_COPY}) {
+        Check(Grayed(v.frame, empty), "grayed in an empty frame: " + std::to_string(empty));
     }
+    Check(!Grayed(v.frame, IDM_MENU) && !Grayed(v.frame, IDM_COPYRIGHT), "menu and copyright of a book with both");
     for (UINT dialog : {IDM_SRCH_KEYWORD, IDM_SEARCH_LIMIT, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP}) {
         Check(!Grayed(v.frame, dialog), "its dialog exists: enabled: " + std::to_string(dialog));
     }
@@ -921,7 +795,7 @@ void UpdateBooksWhileRunning() {
           "the frame is emptied and titled again");
     CheckEq(GetString(L"test_drives"), BookDir(L"features") + L"," + BookDir(L"edict-small"),
             "OK saved the directories");
-    ProbeReply third = MenuItem(v.frame, IDM_BOOK3);
+    ProbeAnswer third = MenuItem(v.frame, IDM_BOOK3);
     Check(third.state != 0xFFFFFFFFu, "the books menu holds the new book");
     Search(v.frame, L"はし");
     Check(WaitRows(v.frame, 3), "searching works on the new book list");
@@ -989,7 +863,7 @@ void SampleBook() {
     Command(v.frame, IDM_BOOK2);
     Search(v.frame, L"じしょ");
     Check(WaitUntil([&] { return Rows(v.frame) >= 2; }), "forward search in the second subbook lists several entries");
-    ProbeReply multi = MenuItem(v.frame, IDM_FUKU_SRCH1);
+    ProbeAnswer multi = MenuItem(v.frame, IDM_FUKU_SRCH1);
     CheckEq(std::wstring(multi.text), std::wstring(L"複合検索(&1)"), "the second subbook's multi search in the menu");
     Check(multi.state != 0xFFFFFFFFu && !(multi.state & MF_GRAYED), "enabled");
     Check(MenuItem(v.frame, IDM_FUKU_SRCH2).state == 0xFFFFFFFFu, "one item for its one multi search");

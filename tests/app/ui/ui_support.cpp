@@ -111,6 +111,21 @@ void UseBooks(const std::vector<std::wstring>& dirs) {
     SetString(L"test_drives", list);
 }
 
+std::wstring CopyOfFeatures() {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    std::wstring root = std::wstring(temp) + L"tavolin-ui-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+    const std::wstring from = BookDir(L"features");
+    for (const wchar_t* dir : {L"", L"FEATURES", L"FEATURES\\DATA", L"FEATURES\\GAIJI", L"EXTRA", L"EXTRA\\DATA"}) {
+        ::CreateDirectoryW((root + dir).c_str(), nullptr);
+    }
+    for (const wchar_t* file : {L"CATALOGS", L"FEATURES\\DATA\\HONMON", L"FEATURES\\GAIJI\\GAI16F",
+                                L"FEATURES\\GAIJI\\GAI16H", L"EXTRA\\DATA\\HONMON"}) {
+        Check(::CopyFileW((from + file).c_str(), (root + file).c_str(), FALSE) != 0, "copy " + Utf8(file));
+    }
+    return root;
+}
+
 std::wstring Text(HWND w) {
     wchar_t buffer[8192] = {};
     DWORD_PTR result = 0;
@@ -148,6 +163,25 @@ void Search(HWND frame, const std::wstring& word) {
 
 bool WaitEntry(HWND frame, const std::wstring& part) {
     return WaitUntil([&] { return Contains(Entry(frame), part); });
+}
+
+bool WaitTitle(HWND frame, const std::wstring& part) {
+    return WaitUntil([&] { return Contains(Text(frame), part); });
+}
+
+std::vector<HWND> Frames() {
+    std::vector<HWND> frames;
+    for (HWND w = ::FindWindowExW(nullptr, nullptr, L"ZODIZER_AZIVU", nullptr); w;
+         w = ::FindWindowExW(nullptr, w, L"ZODIZER_AZIVU", nullptr)) {
+        frames.push_back(w);
+    }
+    return frames;
+}
+
+HWND Child(HWND frame, const wchar_t* className) { return ::FindWindowExW(frame, nullptr, className, nullptr); }
+
+bool WaitRows(HWND frame, int n) {
+    return WaitUntil([&] { return Rows(frame) == n; });
 }
 
 std::vector<HWND> WindowsOf(const wchar_t* className, DWORD process) {
@@ -325,15 +359,24 @@ DWORD WINAPI ProbeThread(void* parameter) {
     return 0;
 }
 
-}  // namespace
-
-ProbeAnswer MenuItem(HWND frame, UINT id, bool systemMenu) {
-    ProbeQuestion q = {frame, id | (systemMenu ? kSystemMenuFlag : 0), {0, 0xFFFFFFFFu, {}}, false};
+ProbeAnswer Ask(HWND frame, WPARAM question) {
+    ProbeQuestion q = {frame, question, {0, 0xFFFFFFFFu, {}}, false};
     HANDLE thread = ::CreateThread(nullptr, 0, ProbeThread, &q, 0, nullptr);
     ::WaitForSingleObject(thread, 8000);
     ::CloseHandle(thread);
     if (!q.answered) return {0xFFFFFFFFu, std::wstring()};
     return {q.reply.state, q.reply.text};
+}
+
+}  // namespace
+
+ProbeAnswer MenuItem(HWND frame, UINT id, bool systemMenu) {
+    return Ask(frame, id | (systemMenu ? kSystemMenuFlag : 0));
+}
+
+std::wstring Row(HWND frame, int i) {
+    const ProbeAnswer answer = Ask(frame, kRowTextFlag | WPARAM(i));
+    return answer.state == 0xFFFFFFFFu ? L"<no answer>" : answer.text;
 }
 
 bool Grayed(HWND frame, UINT id) { return (MenuItem(frame, id).state & (MF_GRAYED | MF_DISABLED)) != 0; }

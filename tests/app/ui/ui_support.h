@@ -37,6 +37,10 @@ std::wstring GetString(const wchar_t* name);       // "<absent>" when missing
 std::vector<BYTE> GetBinary(const wchar_t* name);  // empty when missing
 // Discovery of these book directories only, no drive scan.
 void UseBooks(const std::vector<std::wstring>& dirs);
+// A copy of the prebuilt features book (CATALOGS, both text files, the
+// 16-dot gaiji fonts) in a directory of this process's own, with a trailing
+// backslash.
+std::wstring CopyOfFeatures();
 
 // ---- Windows ----
 std::wstring Text(HWND w);
@@ -51,6 +55,11 @@ void Command(HWND window, UINT id);
 // Types the word into the search box and runs the search command.
 void Search(HWND frame, const std::wstring& word);
 bool WaitEntry(HWND frame, const std::wstring& part);
+bool WaitTitle(HWND frame, const std::wstring& part);
+// The viewer's frames, top of the z-order first.
+std::vector<HWND> Frames();
+HWND Child(HWND frame, const wchar_t* className);
+bool WaitRows(HWND frame, int n);
 // Top-level windows of a class that belong to a process.
 std::vector<HWND> WindowsOf(const wchar_t* className, DWORD process);
 // A message box of the viewer ("Tavolin"), or null.
@@ -67,6 +76,9 @@ struct ProbeAnswer {
     std::wstring text;
 };
 ProbeAnswer MenuItem(HWND frame, UINT id, bool systemMenu = false);
+// A result list row's text as the list answers it inside the viewer (a list
+// without data of its own answers only there); "<no answer>" without one.
+std::wstring Row(HWND frame, int i);
 bool Grayed(HWND frame, UINT id);
 bool Checked(HWND frame, UINT id);
 
