@@ -188,8 +188,8 @@ CommandAvailability CommandRules(const FrameFacts& facts, const CommandAvailabil
         facts.multiBook || !facts.selection ? facts.selection : (facts.selection & (~facts.selection + 1));
     for (const BookFacts& book : facts.books) {
         if (!book.subbookId) continue;
-        rules.Toggle(book.subbookId, !book.stream || kStreamWindowBuilt,
-                     IsSubbookSelected(checkedBooks, book.subbookId) != 0);
+        // A stream's item opens the stream window; it is never selected.
+        rules.Toggle(book.subbookId, true, !book.stream && IsSubbookSelected(checkedBooks, book.subbookId) != 0);
     }
     MethodRules(facts, previous, out, rules);
     return out;

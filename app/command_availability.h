@@ -71,9 +71,6 @@ struct CommandAvailability {
 inline constexpr uint32_t kCommandsNotBuilt[] = {
     IDM_HOTKEY, IDM_RBUTTON_SEARCH,                                  // lookup from other programs
 };
-// Stream subbooks play in the stream window; until it exists their book
-// items stay grayed.
-inline constexpr bool kStreamWindowBuilt = false;
 
 bool IsCommandBuilt(uint32_t id);
 

@@ -34,7 +34,6 @@ int DetectOsKind();
 
 constexpr wchar_t kFrameClass[] = L"ZODIZER_AZIVU";
 constexpr wchar_t kDisplayClass[] = L"ZUBRIDP_CLASS";
-constexpr wchar_t kStreamWindowClass[] = L"ZUBRA-STREAMWND";
 
 // Frame flags (FrameState::flags); the display model keeps 0x10, 0x20, 0x80.
 constexpr uint32_t kFrameMultiBook = 0x01;
@@ -250,6 +249,11 @@ void BuildBooksMenu(FrameState* frame);
 void InitSearchMethod(FrameState* frame);
 int HandleBookCommand(FrameState* frame, uint32_t id);
 int HandleMethodCommand(FrameState* frame, uint32_t id);
+// Selects the subbook a stream jumped into: added to the selection, never
+// taken off it (with one book at a time it becomes the selection).
+void SelectJumpTarget(FrameState* frame, Subbook* subbook);
+// Whether the subbook plays in the stream window.
+bool IsStreamSubbook(const Subbook* subbook);
 void SaveSelection(FrameState* frame);
 void ShowCounter(FrameState* frame);
 bool IsPlainMethod(uint32_t id);
@@ -274,6 +278,8 @@ void ShowHistoryNode(HistoryNode* node, HWND after, HitList* results);
 // Copyright notices (IDM_COPYRIGHT) or menus (IDM_MENU) of the selected books.
 void ShowBookSection(FrameState* frame, uint32_t command);
 void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link);
+// Command 40093: the position the frame's stream window handed over.
+void ShowStreamJump(FrameState* frame);
 void DisableAllFrames();
 void EnableAllFrames();
 void CascadeFrames();

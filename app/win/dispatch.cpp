@@ -103,10 +103,13 @@ void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam) {
     if (App().searchBusy) return;
 
     if (IsSubbookId(id) || id == IDM_MULTI_BOOK) {
+        // A stream opens its window and leaves the selection alone: there is
+        // nothing to search again.
+        const bool stream = IsStreamSubbook(FindSubbookById(id));
         if (HandleBookCommand(frame, id)) {
             RefreshMenus(frame);
             if (frame->hwndResultList) ::InvalidateRect(frame->hwndResultList, nullptr, TRUE);
-            if (!(frame->flags & kFrameMultiBook)) RunSearch(frame, 0);
+            if (!stream && !(frame->flags & kFrameMultiBook)) RunSearch(frame, 0);
             return;
         }
     }
@@ -223,8 +226,9 @@ void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam) {
         ShowHelp();
         return;
     case IDM_FROM_STREAM:
-        // Sent by the stream window, which this program does not open yet;
-        // a pointer from elsewhere is never taken over.
+        // Posted by this frame's stream window, which keeps the hit until it
+        // is taken: the command carries no pointer, and a sent one is not ours.
+        if (!::InSendMessage()) ShowStreamJump(frame);
         return;
     }
 }

@@ -8,6 +8,7 @@
 #include "book/win/drive_dialog.h"
 #include "media/win/picture_window.h"
 #include "media/win/sound_window.h"
+#include "media/win/stream_window.h"
 #include "settings/setting_names.h"
 #include "settings/settings.h"
 #include "text/text.h"

@@ -15,6 +15,7 @@
 #include "app/shell_text.h"
 #include "app/win/app.h"
 #include "book/book.h"
+#include "media/win/stream_window.h"
 #include "media/win/picture_window.h"
 #include "platform/report.h"
 #include "text/book_section.h"
@@ -364,6 +365,32 @@ void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
     if (!shownIn) return;
     Remember(shownIn, parent, nullptr, hit, std::move(hits));
     if (shownIn != frame) RefreshMenus(frame);
+}
+
+void ShowStreamJump(FrameState* frame) {
+    std::unique_ptr<SearchHit> hit = TakeStreamJump(frame->hwndFrame);
+    if (!hit || !hit->subbook) return;
+    Subbook* subbook = hit->subbook;
+    const bool stream = subbook->catalog && subbook->catalog->mediaKind >= kStreamMediaKind;
+    // The book is chosen as from the books menu (a stream opens in the
+    // window), but a selected book stays selected.
+    if (IsStreamSubbook(subbook)) HandleBookCommand(frame, subbook->subbookId);
+    else if (!stream) SelectJumpTarget(frame, subbook);
+    RefreshMenus(frame);
+    const uint32_t position = hit->textPosition;
+    if (position == 0) return;  // only the book
+    if (stream) {
+        // A stream position has no text to show: the stream plays from it.
+        if (HWND window = StreamWindowOf(frame->hwndFrame))
+            ::SendMessageW(window, WM_COMMAND, IDM_STREAM_SET_OFFSET, LPARAM(position));
+        return;
+    }
+    OwnedHitList hits = SingleHitList(*hit, position);
+    if (!hits) {
+        ShowStringBox(frame->hwndFrame, IDS_NO_MEMORY);
+        return;
+    }
+    ShowResults(std::move(hits), frame);
 }
 
 // ---- Pages ---------------------------------------------------------------------------------
