@@ -20,6 +20,7 @@ constexpr uint32_t kMethodItems[] = {IDM_SRCH_NORMAL,   IDM_SRCH_EXACT,   IDM_SR
 constexpr uint32_t kAlwaysEnabled[] = {
     IDM_EXIT, IDM_CLOSE_OTHERS, IDM_CHANGE_DIVIDE, IDM_UPDATE_BOOKS, IDM_ICONIZE_ALL, IDM_RESTORE_ALL,
     IDM_CASCADE, IDM_TILE, IDM_SEARCH_LIMIT, IDM_HOTKEY, IDM_CUSTOMIZE_TOOLBAR, IDM_ABOUT, IDM_HELP,
+    IDM_DISPLAY_FONT,
 };
 
 template <size_t N>
@@ -187,8 +188,8 @@ CommandAvailability CommandRules(const FrameFacts& facts, const CommandAvailabil
         facts.multiBook || !facts.selection ? facts.selection : (facts.selection & (~facts.selection + 1));
     for (const BookFacts& book : facts.books) {
         if (!book.subbookId) continue;
-        rules.Toggle(book.subbookId, !book.stream || kStreamWindowBuilt,
-                     IsSubbookSelected(checkedBooks, book.subbookId) != 0);
+        // A stream's item opens the stream window; it is never selected.
+        rules.Toggle(book.subbookId, true, !book.stream && IsSubbookSelected(checkedBooks, book.subbookId) != 0);
     }
     MethodRules(facts, previous, out, rules);
     return out;

@@ -70,9 +70,6 @@ struct CommandAvailability {
 // items stay grayed and the dispatcher ignores them. Each later window takes
 // its commands off this list; none is left.
 inline constexpr std::array<uint32_t, 0> kCommandsNotBuilt{};
-// Stream subbooks play in the stream window; until it exists their book
-// items stay grayed.
-inline constexpr bool kStreamWindowBuilt = false;
 
 bool IsCommandBuilt(uint32_t id);
 

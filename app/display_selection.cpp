@@ -1,7 +1,6 @@
 #include "app/display_selection.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "app/display_hit_test.h"
 #include "book/gaiji_map.h"
@@ -134,17 +133,6 @@ void BeginSelection(DisplayModel& model, SelectionRefs selection, int x, int y, 
 }
 
 void ExtendSelection(DisplayModel& model, SelectionRefs selection, int x, int y, SelectionHost* host) {
-    // Unmark the old range without repainting items that stay selected.
-    std::vector<DisplayItem*> before;
-    for (DecodedText* text = model.display; text; text = text->next) {
-        for (DisplayItem& item : text->items) {
-            if (item.itemFlags & kItemSelected) before.push_back(&item);
-            item.itemFlags &= uint8_t(~kItemSelected);
-        }
-        text->viewFlags &= uint8_t(~kViewHasSelection);
-    }
-    selection.start = selection.end = nullptr;
-
     const Place anchor = Locate(model, selection.anchor);
     DisplayHit hit = HitTest(model, x, y);
     const Place at = Locate(model, hit.item);
@@ -159,18 +147,30 @@ void ExtendSelection(DisplayModel& model, SelectionRefs selection, int x, int y,
         }
     }
     const bool lone = from.valid() && to.valid() && Same(from, to) && from.item()->IsNewline();
-    if (from.valid() && to.valid() && !Before(to, from) && !lone) Mark(model, from, to, selection, nullptr);
-    // Repaint what changed state.
-    for (DisplayItem* item : before) {
-        if (!(item->itemFlags & kItemSelected)) Invalidate(model, *item, host);
+    const bool selects = from.valid() && to.valid() && !Before(to, from) && !lone;
+
+    // Items change state only within the old range and the new one, which
+    // both hold the anchor's neighbours: one walk over the two, so that a
+    // long drag costs time in proportion to what it selects.
+    Place first = Locate(model, selection.start), last = Locate(model, selection.end);
+    if (!first.valid() || !last.valid()) first = last = Place{};
+    if (selects) {
+        if (!first.valid() || Before(from, first)) first = from;
+        if (!last.valid() || Before(last, to)) last = to;
     }
-    for (DecodedText* text = model.display; text; text = text->next) {
-        for (DisplayItem& item : text->items) {
-            if ((item.itemFlags & kItemSelected) && std::find(before.begin(), before.end(), &item) == before.end()) {
-                Invalidate(model, item, host);
-            }
+    for (DecodedText* text = model.display; text; text = text->next) text->viewFlags &= uint8_t(~kViewHasSelection);
+    for (Place p = first; p.valid(); p = Next(model, p)) {
+        DisplayItem* item = p.item();
+        const bool inRange = selects && !Before(p, from) && !Before(to, p);
+        if (inRange != ((item->itemFlags & kItemSelected) != 0)) {
+            item->itemFlags ^= kItemSelected;
+            Invalidate(model, *item, host);
         }
+        if (inRange) p.text->viewFlags |= kViewHasSelection;
+        if (Same(p, last)) break;
     }
+    selection.start = selects ? from.item() : nullptr;
+    selection.end = selects ? to.item() : nullptr;
     if (selection.start && host) host->ClearSearchBox();
 }
 

@@ -240,6 +240,14 @@ int ReadCatalogs(const char* directory, BookRoot* root, BookFault* fault = nullp
 int DiscoverBooks(BookFault* fault = nullptr);
 // Splits "test_drives" at commas, aware of Shift JIS two-byte characters.
 std::vector<std::string> SplitDriveList(const char* list);
+// The "test_drives" value the drive dialog saves from its list lines: each
+// line that ends in the file name "catalogs" (in any letter case, as discs
+// spell it "CATALOGS") without those eight characters, joined with "," and
+// kept within maxBytes (a line that does not fit is dropped whole).
+std::string JoinDriveLines(const std::vector<std::string>& lines, size_t maxBytes);
+// Whether a directory of a "test_drives" value lies on a drive that is not a
+// CD-ROM drive (CurrentDriveProvider): such a list loads only with "hd_ok".
+bool ListsDirectoryOffCdrom(const char* list);
 
 // ---- Index table -------------------------------------------------------------
 

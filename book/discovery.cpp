@@ -16,6 +16,25 @@ DriveProvider* g_installedDrives = nullptr;
 
 constexpr size_t kDriveListSize = 512;
 constexpr int kDriveLetters = 26;
+constexpr char kCatalogsName[] = "catalogs";
+constexpr size_t kCatalogsNameLength = sizeof kCatalogsName - 1;
+
+// Whether the line ends in the file name "catalogs" in any letter case, the
+// name beginning on a character of its own (not on the trail byte of a
+// two-byte character).
+bool EndsInCatalogs(const std::string& line) {
+    if (line.size() < kCatalogsNameLength) return false;
+    const size_t start = line.size() - kCatalogsNameLength;
+    size_t i = 0;
+    while (i < start) i += (IsSjisLeadByte(uint8_t(line[i])) && i + 1 < line.size()) ? 2 : 1;
+    if (i != start) return false;
+    for (size_t k = 0; k < kCatalogsNameLength; ++k) {
+        char c = line[start + k];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != kCatalogsName[k]) return false;
+    }
+    return true;
+}
 
 // Reads one directory's CATALOGS into the lists; returns the subbooks added.
 int LoadDirectory(const char* given, BookFault* fault) {
@@ -67,6 +86,28 @@ std::vector<std::string> SplitDriveList(const char* list) {
     }
     if (!current.empty()) parts.push_back(current);
     return parts;
+}
+
+std::string JoinDriveLines(const std::vector<std::string>& lines, size_t maxBytes) {
+    std::string joined;
+    for (const std::string& line : lines) {
+        if (!EndsInCatalogs(line)) continue;
+        const std::string directory = line.substr(0, line.size() - kCatalogsNameLength);
+        if (directory.empty()) continue;
+        const size_t needed = joined.size() + (joined.empty() ? 0 : 1) + directory.size();
+        if (needed > maxBytes) continue;  // would be cut on reading: left out whole
+        if (!joined.empty()) joined += ',';
+        joined += directory;
+    }
+    return joined;
+}
+
+bool ListsDirectoryOffCdrom(const char* list) {
+    DriveProvider& drives = CurrentDriveProvider();
+    for (const std::string& directory : SplitDriveList(list)) {
+        if (drives.DriveType(directory) != kDriveCdrom) return true;
+    }
+    return false;
 }
 
 int DiscoverBooks(BookFault* fault) {

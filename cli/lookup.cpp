@@ -7,6 +7,7 @@
 #include "cli/encoding.h"
 #include "search/keyword_search.h"
 #include "search/search.h"
+#include "text/display_model.h"
 #include "text/text.h"
 
 namespace {
@@ -107,6 +108,7 @@ void PrintHit(const LookupContext& c, const std::string& word, SearchHit& hit, c
     std::string entry;
     if (o.entries) {
         DecodedTextPtr text(ReadEntryText(&hit, c.textFault));
+        FormatMediaCaptions(text.get());
         entry = text ? RenderText(*text, c.render) : std::string();
     }
     if (o.json) {
@@ -196,7 +198,8 @@ bool LookUpWord(const LookupContext& c, const std::string& word, LookupCount* co
         // The whole heading: the list's 24 characters would cut it without a mark.
         DecodedText* headings = ReadHeadings(&(*hits)[start], int(end - start), c.textFault, kWholeHeading);
         for (size_t i = start; i < end; ++i) {
-            const DecodedText* decoded = headings ? &headings[i - start] : nullptr;
+            DecodedText* decoded = headings ? &headings[i - start] : nullptr;
+            FormatMediaCaptions(decoded);
             PrintHit(c, word, (*hits)[i], decoded);
         }
         if (headings) {
@@ -216,6 +219,7 @@ bool PrintTextAt(const LookupContext& c, Subbook* subbook, uint32_t textPosition
     hit.flags = kHitLast;
     DecodedTextPtr text(ReadEntryText(&hit, c.textFault));
     if (!text) return false;
+    FormatMediaCaptions(text.get());
     std::string rendered = RenderText(*text, c.render);
     int number = SubbookNumber(*c.books, subbook);
     if (c.options->json) {

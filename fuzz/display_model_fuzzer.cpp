@@ -1,6 +1,6 @@
 // The display model driven like a frame's text pane over an untrusted text
 // file: an entry shown, then scrolled by lines, pages and the thumb, by a
-// dragged selection, resized, and paged to the following and previous texts;
+// dragged selection, resized (keeping the top line), and paged to the following and previous texts;
 // in serial view the model reads and drops neighbour texts as it scrolls.
 // The book has gaiji fonts, so glyphs are loaded for the texts shown. After
 // every step the scroll state must agree with itself and with what the
@@ -8,7 +8,8 @@
 //
 // Input: the entry's position (4 bytes), client width and height, line
 // height and character width (a byte each), a flags byte (bit 0 serial
-// view), a step count byte and three bytes per step, then the text file.
+// view, bit 1 character wrapping), a step count byte and three bytes per
+// step, then the text file.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -101,7 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.clientHeight = input.Byte() * 2;
     model.lineHeight = 1 + input.Byte() % 40;
     model.charWidth = 2 + input.Byte() % 40;
-    if (input.Byte() & 1) model.flags |= kFrameSerialView;
+    const uint8_t flags = input.Byte();
+    if (flags & 1) model.flags |= kFrameSerialView;
+    model.characterWrap = (flags & 2) != 0;
     const size_t steps = input.Byte() % (kMaxSteps + 1);
     std::vector<uint8_t> script = input.Bytes(steps * 3);
     std::vector<uint8_t> text = input.Rest();
@@ -134,10 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2:
             AutoScroll(model, int(a) * 4 - 300);
             break;
-        case 3:
+        case 3:  // resized, as the pane does it: the top line stays
             model.clientWidth = 1 + a * 2;
             model.clientHeight = b * 2;
-            UpdateDisplay(model);
+            UpdateDisplayKeepingTop(model);
             break;
         case 4: {  // next page
             const DecodedText* last = LastText(model);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "text/text.h"
@@ -86,6 +87,15 @@ void AdoptSingleHitList(HistoryNode* node, HitList* list) {
     if (node && !node->ownedList) node->ownedList = list;
 }
 
+HistoryNode* HistoryNodeOfText(void* window, DecodedText* text) {
+    SearchHit* hit = text ? text->source : nullptr;
+    if (!hit) return nullptr;
+    if (auto* node = static_cast<HistoryNode*>(hit->history)) return node;
+    HistoryNode* node = AddHistoryNode(window, nullptr, nullptr, hit);
+    if (node && text->ownedSource.get() == hit) node->ownedHit = std::move(text->ownedSource);
+    return node;
+}
+
 HistoryNode* FindHistoryByHit(const SearchHit* hit) {
     if (!hit) return nullptr;
     HistoryNode* found = nullptr;
@@ -163,6 +173,9 @@ void ClearHistory() {
         }
     });
     for (HitList* list : lists) FreeHitList(list);
+    for (const std::unique_ptr<HistoryNode>& node : store.nodes) {
+        if (node->ownedHit) ReleaseDecodedText(std::exchange(node->ownedHit->decoded, nullptr));
+    }
     store.root = nullptr;
     store.nodes.clear();
 }

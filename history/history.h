@@ -9,6 +9,8 @@
 
 #include "search/search.h"
 
+struct DecodedText;
+
 struct HistoryNode {
     void* window = nullptr;         // frame that shows (or last showed) the entry
     uint16_t scrollLine = 0;        // scroll line to restore
@@ -20,6 +22,9 @@ struct HistoryNode {
     // A one-hit list shown without a result list: no node lists it as
     // `results`, so the node keeps it and frees it with the history.
     HitList* ownedList = nullptr;
+    // A hit no list holds (the own hit of a neighbour text of serial view),
+    // freed with the history.
+    std::unique_ptr<SearchHit> ownedHit;
 };
 
 // Called after a node was added (the history window lists it); null: none.
@@ -37,6 +42,12 @@ HistoryNode* AddHistoryNode(void* window, HistoryNode* parent, HitList* results,
 
 // Hands a one-hit list shown without a result list to the node of its hit.
 void AdoptSingleHitList(HistoryNode* node, HitList* list);
+
+// The node of a shown text's hit, added at the end of the top level when the
+// hit has none (null without a hit or memory). A text that owns its hit (a
+// neighbour text of serial view) hands it to the new node, so that the hit
+// outlives the text and goes with the history.
+HistoryNode* HistoryNodeOfText(void* window, DecodedText* text);
 
 // The node whose hit is this very record.
 HistoryNode* FindHistoryByHit(const SearchHit* hit);

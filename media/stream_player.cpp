@@ -117,6 +117,7 @@ int StreamPlayer::Open(const Subbook* subbook, const Subbook* bookList) {
 void StreamPlayer::Close() {
     if (closing_ || !open_) return;
     closing_ = true;
+    StopTimer();
     CloseSoundPlayer();
     file_.file.Close();
     file_ = StreamFile{};
@@ -267,6 +268,7 @@ void StreamPlayer::OnTimer() {
     uint32_t delta = now - lastTick_;
     lastTick_ = now;
     StreamCue* cue = CurrentCue();
+    StreamCue* const before = cue;
     bool stopped = false;
     if (cue && cue->mode == 1) {
         size_t i = cue->current < 0 ? 0 : size_t(cue->current);
@@ -314,6 +316,7 @@ void StreamPlayer::OnTimer() {
         }
     }
     busy_ = false;
+    if (open_ && before && CurrentCue() != before) LeaveCue(before);
     if (closePending_) {
         closePending_ = false;
         host_.CloseStreamWindow();  // may destroy this player: nothing after it
@@ -667,7 +670,21 @@ void StreamPlayer::DrawAreas() {
 void StreamPlayer::Paint() {
     if (!open_) return;
     canvas_.CopyBackBuffer(MediaRect{0, 0, int(file_.width), int(file_.height)});
+    // The copy covers what an effect drew so far: it is drawn again whole
+    // (the effects otherwise add only what changed since their last run).
+    if (StreamCue* cue = CurrentCue()) {
+        if (cue->current >= 0 && size_t(cue->current) < cue->sequential.size())
+            cue->sequential[size_t(cue->current)].shown = 0;
+    }
     DrawAreas();
+}
+
+bool StreamPlayer::AreaAt(int x, int y) {
+    StreamCue* cue = open_ ? CurrentCue() : nullptr;
+    if (!cue) return false;
+    for (const StreamHotArea& a : cue->areas)
+        if (Inside(a, x, y)) return true;
+    return false;
 }
 
 static void PointerChange(StreamCue* cue, StreamCanvas& canvas, int x, int y, bool down) {
@@ -713,6 +730,7 @@ void StreamPlayer::ButtonUp(int x, int y) {
             SwapScenes();
             Start();
         }
+        if (CurrentCue() != cue) LeaveCue(cue);
         return;
     }
 }
@@ -721,7 +739,19 @@ void StreamPlayer::PlayFrom(uint32_t p) {
     if (p == 0 || !open_) return;
     if (!LoadAndCompile(spare_, p)) return;
     spare_->currentCue = CueContaining(*spare_, p);
+    StreamCue* before = CurrentCue();
     StopTimer();
     SwapScenes();
     Start();
+    if (before) LeaveCue(before);
+}
+
+void StreamPlayer::LeaveCue(StreamCue* cue) {
+    bool drawn = false;
+    for (StreamHotArea& a : cue->areas) {
+        if (a.state != 1 && a.state != 2) continue;
+        a.state = 0;
+        drawn = true;
+    }
+    if (drawn) canvas_.Invalidate();
 }

@@ -75,7 +75,12 @@ public:
     bool IsOpen() const { return open_; }
 
     void OnTimer();                       // timer 2, every 5 ms
-    void Paint();                         // the back buffer and the clickable areas
+    // The back buffer and the clickable areas. A transition under way draws
+    // all it has shown again on its next tick.
+    void Paint();
+    // Whether a clickable area of the current cue contains the point (the
+    // view shows the link cursor there).
+    bool AreaAt(int x, int y);
     void MouseMove(int x, int y);
     void ButtonDown(int x, int y);
     void ButtonUp(int x, int y);
@@ -120,6 +125,9 @@ private:
     DibImage StreamDib(const StreamPicture& picture);
     void DrawEffect(StreamEvent& e);
     void DrawAreas();
+    // The cue is no longer current: its areas go back to idle, and the frames
+    // or pictures they drew on the view go with the next repaint.
+    void LeaveCue(StreamCue* cue);
     void FillBoth(MediaColour colour);
     void ResetSceneBuffer(StreamScene* scene);
 

@@ -8,6 +8,8 @@
 // Menus
 #define IDR_MAIN_MENU 102     // frame menu: six pop-ups
 #define IDR_PICTURE_MENU 123  // picture window menu
+#define IDR_FRAME_KEYS 140    // frame shortcuts the menu shows (accelerators)
+#define IDR_PICTURE_KEYS 141  // picture window shortcuts its menu shows
 
 // Pop-up positions in the frame menu.
 #define MENU_POS_WINDOW 0
@@ -110,6 +112,7 @@
 #define IDM_SERIAL_VIEW 40126
 #define IDM_RBUTTON_SEARCH 40127
 #define IDM_ALWAYS_TOP 40130
+#define IDM_DISPLAY_FONT 40140  // font of the entry pane and the result list
 
 // Sound window toolbar commands.
 #define IDM_SOUND_PLAY 40069

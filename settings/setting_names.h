@@ -7,7 +7,7 @@ inline constexpr char kSettingShowDriveDialog[] = "selbookdlg_show";  // DWORD 0
 inline constexpr char kSettingNoDriveSearch[] = "no_drive_srch";      // DWORD 0/1
 inline constexpr char kSettingTestMode[] = "test_mode";               // DWORD 0/1: load kSettingTestDrives
 inline constexpr char kSettingTestDrives[] = "test_drives";           // SZ, comma-separated directories
-inline constexpr char kSettingHardDiskOk[] = "hd_ok";                 // DWORD, never written
+inline constexpr char kSettingHardDiskOk[] = "hd_ok";                 // DWORD 0/1: listed directories on any drive
 inline constexpr char kSettingSelectedBooks[] = "書籍";               // SZ, titles each followed by '/'
 inline constexpr char kSettingMultiBook[] = "複数選択";               // DWORD 0/0xFFFFFFFF
 
@@ -21,6 +21,9 @@ inline constexpr char kSettingHotkey[] = "hotkey";                    // BINARY,
 // Frames and their look.
 inline constexpr char kSettingNewWindow[] = "ウインドウ生成タイプ";  // DWORD, IDM_NEW_WINDOW or 0
 inline constexpr char kSettingSerialView[] = "serial_view";         // DWORD 0/0xFFFFFFFF
+inline constexpr char kSettingCharacterWrap[] = "char_wrap";        // DWORD, non-zero: lines break anywhere
+inline constexpr char kSettingDisplayFont[] = "display_font";       // SZ, face of the entry and list font
+inline constexpr char kSettingDisplayFontHeight[] = "display_font_height";  // DWORD, its character height in pixels
 inline constexpr char kSettingLargeToolbar[] = "large_toolbar";     // DWORD 0/0xFFFFFFFF
 inline constexpr char kSettingAlwaysTop[] = "always_top";           // DWORD 0/0xFFFFFFFF
 inline constexpr char kSettingDivideType[] = "divide_type";         // DWORD 0/1

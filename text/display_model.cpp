@@ -147,8 +147,87 @@ void SetDisplayText(DisplayModel& model, DecodedText* text) {
     for (DecodedText* t = text; t; t = t->next) ++model.textCount;
 }
 
+namespace {
+
+// An escape code kept as an item (the raw words of a media mark).
+bool IsRawEscape(const DisplayItem& item) { return !item.IsGaiji() && textcodes::IsEscapeWord(item.Code()); }
+
+// Whether a raw narrow start at `begin` has its raw end within its mark.
+bool RawNarrowEndFollows(const std::vector<DisplayItem>& items, size_t begin) {
+    const LinkRecord* link = items[begin].link;
+    for (size_t i = begin + 1; i < items.size() && items[i].link == link && !items[i].IsNewline(); ++i) {
+        if (!IsRawEscape(items[i])) continue;
+        const uint16_t code = items[i].Code();
+        if (code == textcodes::kEndNarrow) return true;
+        if (code == textcodes::kBeginNarrow) return false;
+    }
+    return false;
+}
+
+DisplayItem PlaceholderFor(const DisplayItem& dropped) {
+    DisplayItem item = dropped;
+    item.attributes.charFormat &= ~kFormatSizeMask;
+    item.code[0] = dropped.link->linkKind == kLinkSound ? kItemSoundPlaceholder : kItemPicturePlaceholder;
+    item.code[1] = 0;
+    return item;
+}
+
+}  // namespace
+
+void FormatMediaCaptions(DecodedText* text) {
+    if (!text) return;
+    std::vector<DisplayItem>& items = text->items;
+    size_t kept = 0;
+    bool narrow = false, closed = false;
+    const LinkRecord* narrowLink = nullptr;
+    const LinkRecord* lastKeptLink = nullptr;
+    // A mark whose items were all dropped so far: its placeholder, written
+    // when the mark ends without a kept item. Each stands for a dropped
+    // item, so writing it never overtakes the reading.
+    bool placeholderPending = false;
+    DisplayItem placeholder;
+    for (size_t i = 0; i < items.size(); ++i) {
+        DisplayItem item = items[i];
+        if (placeholderPending && item.link != placeholder.link) {
+            items[kept++] = placeholder;
+            lastKeptLink = placeholder.link;
+            placeholderPending = false;
+        }
+        if (IsRawEscape(item)) {
+            const uint16_t code = item.Code();
+            if (code == textcodes::kBeginNarrow) {
+                narrow = true;
+                narrowLink = item.link;
+                closed = RawNarrowEndFollows(items, i);
+            } else if (code == textcodes::kEndNarrow) {
+                narrow = false;
+            }
+            if (item.link && item.link != lastKeptLink && !placeholderPending) {
+                placeholder = PlaceholderFor(item);
+                placeholderPending = true;
+            }
+            continue;
+        }
+        if (narrow && (item.link != narrowLink || item.IsNewline() ||
+                       (!closed && (item.IsGaiji() || item.IsSingleByte() || !AsciiOfWideCode(item.Code()))))) {
+            narrow = false;
+        }
+        if (narrow && !item.IsGaiji() && !item.IsSingleByte() &&
+            (item.attributes.charFormat & kFormatSizeMask) == kSizeNormal) {
+            item.attributes.charFormat |= kSizeNarrow;
+        }
+        if (placeholderPending && item.link == placeholder.link) placeholderPending = false;
+        lastKeptLink = item.link;
+        items[kept++] = item;
+    }
+    if (placeholderPending) items[kept++] = placeholder;
+    items.resize(kept);
+    text->itemCount = int32_t(kept);
+}
+
 void PrepareForDisplay(DecodedText* text) {
     if (!text) return;
+    FormatMediaCaptions(text);
     std::vector<DisplayItem>& items = text->items;
     size_t kept = 0;
     int pendingIndent = -1;
@@ -177,28 +256,86 @@ void PrepareForDisplay(DecodedText* text) {
     text->itemCount = int32_t(kept);
 }
 
+namespace {
+
+bool IsAsciiLetterOrDigit(uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A character of a word that is kept together: a narrow Latin letter or
+// digit (single-byte after PrepareForDisplay), or an apostrophe inside one.
+bool IsWordCharacter(const std::vector<DisplayItem>& items, size_t i) {
+    auto letter = [&](size_t k) {
+        const DisplayItem& item = items[k];
+        return !item.IsGaiji() && item.IsSingleByte() && IsAsciiLetterOrDigit(item.code[0]);
+    };
+    if (letter(i)) return true;
+    const DisplayItem& item = items[i];
+    return !item.IsGaiji() && item.IsSingleByte() && item.code[0] == '\'' && i > 0 && i + 1 < items.size() &&
+           letter(i - 1) && letter(i + 1);
+}
+
+// Punctuation that Japanese typesetting keeps off the start of a line.
+bool IsClosingPunctuation(const DisplayItem& item) {
+    if (item.IsGaiji()) return false;
+    if (item.IsSingleByte()) {
+        switch (item.code[0]) {
+        case ',': case '.': case ':': case ';': case '?': case '!': case ')':
+        case 0xA1: case 0xA3: case 0xA4: case 0xA5:  // ｡ ｣ ､ ･
+            return true;
+        }
+        return false;
+    }
+    switch (item.Code()) {
+    case 0x8141: case 0x8142: case 0x8143: case 0x8144: case 0x8145:  // 、。，．・
+    case 0x8146: case 0x8147: case 0x8148: case 0x8149:               // ：；？！
+    case 0x816A: case 0x816C: case 0x8176: case 0x8178: case 0x817A:  // ）〕」』】
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int LayoutText(DisplayModel& model, DecodedText* text, int top) {
     if (!text) return 0;
     const TextMeasure& measure = MeasureOf(model);
     std::vector<DisplayItem>& items = text->items;
+    const size_t n = items.size();
     const int w = model.clientWidth;
-    // Widths first, then the width of each keep-together run from every item
-    // to its end, so that layout stays linear.
-    std::vector<int> runWidth(items.size());
-    for (size_t i = items.size(); i-- > 0;) {
+    const bool words = !model.characterWrap;
+    // Widths first, then, from every item to its end, the width of each
+    // keep-together run and each word, and where a word and a run of closing
+    // punctuation end, so that layout stays linear.
+    std::vector<int> runWidth(n);
+    std::vector<size_t> wordEnd(words ? n : 0);
+    std::vector<int> closing(words ? n + 1 : 0), lastMark(words ? n + 1 : 0);
+    for (size_t i = n; i-- > 0;) {
         DisplayItem& item = items[i];
         int width = item.IsNewline() ? 0 : measure.ItemWidth(item, model.charWidth);
         if (!item.IsNewline()) item.width = int16_t(width);
         uint32_t group = item.attributes.layoutFlags & kLayoutGroupMask;
         runWidth[i] = width;
-        if (group != 0 && i + 1 < items.size() &&
-            (items[i + 1].attributes.layoutFlags & kLayoutGroupMask) == group) {
-            runWidth[i] += runWidth[i + 1];
+        if (group != 0) {
+            if (i + 1 < n && (items[i + 1].attributes.layoutFlags & kLayoutGroupMask) == group) {
+                runWidth[i] += runWidth[i + 1];
+            }
+            continue;
+        }
+        if (!words) continue;
+        if (IsWordCharacter(items, i)) {
+            const bool continues = i + 1 < n && wordEnd[i + 1] != 0;
+            wordEnd[i] = continues ? wordEnd[i + 1] : i + 1;
+            if (continues) runWidth[i] += runWidth[i + 1];
+        }
+        if (IsClosingPunctuation(item)) {
+            closing[i] = width + closing[i + 1];
+            lastMark[i] = closing[i + 1] ? lastMark[i + 1] : width;
         }
     }
     int x = kMargin, y = top + kMargin, indent = 0;
     bool atLineStart = true;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         DisplayItem& item = items[i];
         if (item.attributes.layoutFlags & kLayoutIndentMarker) {
             indent = model.charWidth * std::max(IndentValue(item.attributes.layoutFlags) - 1, 0);
@@ -212,7 +349,32 @@ int LayoutText(DisplayModel& model, DecodedText* text, int top) {
             atLineStart = true;
             continue;
         }
-        if (x + runWidth[i] >= w - kMargin) {
+        bool wrap = x + runWidth[i] >= w - kMargin;
+        if (words && !(item.attributes.layoutFlags & kLayoutGroupMask)) {
+            const bool lineStart = x <= indent + kMargin;
+            if (closing[i] > 0) {
+                // Closing punctuation stays on the line of what it closes
+                // (the fit was decided with it), drawn into the margin.
+                wrap = x >= w - kMargin;
+            } else if (!item.IsGaiji() && item.IsSingleByte() && item.code[0] == ' ') {
+                wrap = false;  // a space at the end of a line is not carried over
+            } else if (wordEnd[i] != 0 && i > 0 && wordEnd[i - 1] != 0) {
+                // Inside a word: it fitted from its first letter, or it is
+                // wider than a line and breaks between its characters.
+                wrap = x + item.width >= w - kMargin;
+            } else {
+                // A word or a character, with the closing punctuation after
+                // it but the last mark (which may reach into the margin).
+                const size_t end = wordEnd[i] ? wordEnd[i] : i + 1;
+                const int unit = runWidth[i];
+                const int lineWidth = w - kMargin - (indent + kMargin);
+                int run = unit + (closing[end] ? closing[end] - lastMark[end] : 0);
+                if (wordEnd[i] && unit > lineWidth) run = item.width;
+                // A unit that does not fit an empty line goes on where it is.
+                wrap = !lineStart && x + run >= w - kMargin;
+            }
+        }
+        if (wrap) {
             x = indent + kMargin;
             y += model.lineHeight;
         }
@@ -261,6 +423,31 @@ void UpdateDisplay(DisplayModel& model) {
     model.scrollPos = std::clamp(model.scrollPos, 0, model.scrollMax);
     SetOffset(model);
     SetRange(model);
+}
+
+void UpdateDisplayKeepingTop(DisplayModel& model) {
+    // The first item on the top line of the view, in chain coordinates.
+    // (The offset belongs to the last layout: the line height may be new.)
+    const DisplayItem* anchor = nullptr;
+    for (DecodedText* t = model.scrollPos > 0 ? model.display : nullptr; t && !anchor; t = t->next) {
+        for (const DisplayItem& item : t->items) {
+            if (item.y + model.scrollOffset >= 0) {
+                anchor = &item;
+                break;
+            }
+        }
+    }
+    UpdateDisplay(model);
+    if (!anchor || model.lineHeight <= 0) return;
+    const int line = std::clamp(int(anchor->y / model.lineHeight), 0, std::max(model.scrollMax, 0));
+    if (line == model.scrollPos) return;
+    model.scrollPos = line;
+    SetOffset(model);
+    if (model.host) {
+        SetRange(model);
+        if (!IsSerial(model)) model.host->RecordScrollPosition(model.scrollPos);
+        model.host->ScrollContents(0);
+    }
 }
 
 namespace {

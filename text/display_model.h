@@ -58,6 +58,10 @@ struct DisplayModel {
     int32_t clientHeight = 0;
     DisplayHost* host = nullptr;         // null: no window
     const TextMeasure* measure = nullptr;  // null: DefaultTextMeasure()
+    // Lines break between any two characters (the setting "char_wrap"),
+    // instead of keeping words of Latin letters and digits together and
+    // closing punctuation off the start of a line.
+    bool characterWrap = false;
 };
 
 // Puts a freshly read (and prepared) chain into the model, releasing the old
@@ -66,18 +70,37 @@ void SetDisplayText(DisplayModel& model, DecodedText* text);
 // Releases the chain.
 void ClearDisplay(DisplayModel& model);
 
-// Compacts a freshly read text for display: indent markers fold into the next
-// item, linked items get the link colour, narrow full-width ASCII becomes
+// Compacts a freshly read text for display: the captions of media marks are
+// formatted (FormatMediaCaptions), indent markers fold into the next item,
+// linked items get the link colour, narrow full-width ASCII becomes
 // single-byte.
 void PrepareForDisplay(DecodedText* text);
 
+// Picture and sound marks keep some words of their caption as they stand,
+// escape codes among them. The narrow codes (0x1F04 ... 0x1F05) among those
+// words make the items between them narrow (a narrow start whose end the
+// reader took makes the full-width ASCII forms right after it narrow), and
+// every such escape word is dropped: the caption reads as text. A mark left
+// without an item gets its placeholder. Idempotent; tavolin-cli runs it too.
+void FormatMediaCaptions(DecodedText* text);
+
 // Lays out one text with its first line at top + 2 for the model's client
 // width; stores item positions and the text's height, returns the height.
+// A keep-together run that does not fit moves to the next line whole. So
+// does a word of narrow Latin letters and digits, unless it is wider than a
+// line (it then breaks between characters), and closing punctuation (、。
+// ，．・：；？！）」』】〕 and their narrow forms) stays at the end of the line
+// before instead of starting one; characterWrap keeps only the first rule.
 int LayoutText(DisplayModel& model, DecodedText* text, int top);
 
 // Lays out the chain and sets the scroll range (serial view: reads following
 // texts while the chain does not fill the pane).
 void UpdateDisplay(DisplayModel& model);
+
+// UpdateDisplay for a new pane size of the same chain: the line that was at
+// the top before (its first item) is the top line again, as far as the
+// scroll range lets it.
+void UpdateDisplayKeepingTop(DisplayModel& model);
 
 // Scrolls by a signed number of lines (negative: towards the top); in serial
 // view reads and drops neighbour texts. Returns the number of lines moved.

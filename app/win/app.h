@@ -34,7 +34,6 @@ int DetectOsKind();
 
 constexpr wchar_t kFrameClass[] = L"ZODIZER_AZIVU";
 constexpr wchar_t kDisplayClass[] = L"ZUBRIDP_CLASS";
-constexpr wchar_t kStreamWindowClass[] = L"ZUBRA-STREAMWND";
 
 // Frame flags (FrameState::flags); the display model keeps 0x10, 0x20, 0x80.
 constexpr uint32_t kFrameMultiBook = 0x01;
@@ -85,6 +84,7 @@ struct FrameState {
     DWORD activatedAt = 0;
     uint32_t flags = 0;
     bool updatingDisplay = false;  // inside UpdateDisplay (scroll bar changes resize the pane)
+    int flashTicks = 0;            // ticks of the caption flash (history shows this frame's entry)
     CommandAvailability commands;  // what the menu, system menu and toolbar show now
 };
 
@@ -118,14 +118,19 @@ void ClearFrame(FrameState* frame);
 // unless another frame shows it too.
 void ReleaseFrameList(FrameState* frame);
 void LayoutFrame(FrameState* frame);
+// lineHeight and charWidth from the display font (DisplayBaseFont).
+void MeasureDisplayFont(FrameState* frame);
 // Erases and redraws the focus outline around the frame's list or pane.
 void InvalidateFocusOutline(FrameState* frame, HWND child);
 void SaveWindowRect(HWND hwnd, const char* name);
+// At the end of the run: the frame's place (unless minimised or maximised)
+// under "表示ウィンドウ", with the remembered size when the frame is empty.
+void SaveLastFramePlace(FrameState* frame);
 // A rectangle saved by SaveWindowRect; false when absent, without size or
 // wholly off the screens.
 bool ReadWindowRect(const char* name, RECT* rect);
-// Line height and full-width advance of the stock OEM fixed font.
-void OemFontMetrics(HWND hwnd, int32_t* lineHeight, int32_t* charWidth);
+// Line height and full-width advance of a font in a window's device context.
+void FontMetricsOf(HWND hwnd, HGDIOBJ font, int32_t* lineHeight, int32_t* charWidth);
 void SetListTitle(FrameState* frame, HitList* hits);
 void SetEntryTitle(FrameState* frame, DecodedText* display);
 void ReleaseShownEntry(FrameState* frame);  // unlink from history, release, destroy the pane
@@ -145,6 +150,13 @@ void ForEachFrame(F&& visit) {
 }
 int FrameCount();
 bool AnotherFrameShows(FrameState* frame, HitList* hits);
+
+// ---- Display font (display_font.cpp) -----------------------------------------------
+
+// The stored font of the entry panes and lists, at start-up (before the first frame).
+void LoadDisplayFont();
+// The system font dialog; a font chosen is stored and every frame takes it.
+void ChooseDisplayFont(FrameState* frame);
 
 // ---- Display pane (display_pane.cpp) -----------------------------------------------
 
@@ -230,13 +242,18 @@ HWND CreateSearchBox(FrameState* frame);
 HWND SearchEdit(FrameState* frame);
 void FillSearchBoxList(FrameState* frame);
 void InstallKeyFilter(FrameState* frame);
-void RemoveKeyFilter();
+void RemoveKeyFilter(FrameState* frame);  // only when it is this frame's
 void LoadKeywordHistory();
 void SaveKeywordHistory();
 void BuildBooksMenu(FrameState* frame);
 void InitSearchMethod(FrameState* frame);
 int HandleBookCommand(FrameState* frame, uint32_t id);
 int HandleMethodCommand(FrameState* frame, uint32_t id);
+// Selects the subbook a stream jumped into: added to the selection, never
+// taken off it (with one book at a time it becomes the selection).
+void SelectJumpTarget(FrameState* frame, Subbook* subbook);
+// Whether the subbook plays in the stream window.
+bool IsStreamSubbook(const Subbook* subbook);
 void SaveSelection(FrameState* frame);
 void ShowCounter(FrameState* frame);
 bool IsPlainMethod(uint32_t id);
@@ -249,8 +266,9 @@ OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int int
 // whether the search found hits or enabled them itself to report none.
 OwnedHitList SearchWithFramesDisabled(const std::string& word, FrameState* frame, int interactive);
 // Shows the hits (none: nothing) here or in a new frame; the frame and the
-// history take the list over.
-void ShowResults(OwnedHitList hits, FrameState* frame);
+// history take the list over. Of several hits, the one whose heading is the
+// searched word (BestMatchIndex) is shown first and selected, else the first.
+void ShowResults(OwnedHitList hits, FrameState* frame, const std::string& word = std::string());
 void ShowSelectedHit(FrameState* frame);
 void GoBack(FrameState* frame);
 void GoForward(FrameState* frame);
@@ -260,6 +278,8 @@ void ShowHistoryNode(HistoryNode* node, HWND after, HitList* results);
 // Copyright notices (IDM_COPYRIGHT) or menus (IDM_MENU) of the selected books.
 void ShowBookSection(FrameState* frame, uint32_t command);
 void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link);
+// Command 40093: the position the frame's stream window handed over.
+void ShowStreamJump(FrameState* frame);
 void DisableAllFrames();
 void EnableAllFrames();
 void CascadeFrames();
@@ -275,6 +295,8 @@ DecodedTextPtr ReadEntryForDisplay(SearchHit* hit);  // read, prepare, load gaij
 void OpenHistoryWindow(FrameState* frame);
 // Destroys it when open; its rectangle is saved as it goes.
 void CloseHistoryWindow();
+// The display font changed: the open history window measures it again.
+void HistoryWindowFontChanged(FrameState* frame);
 // The window's keyboard handling for a message of the loop; true when it took it.
 bool HistoryWindowMessage(MSG* message);
 

@@ -33,7 +33,8 @@ void OnSearchBoxNotify(FrameState* frame, int code) {
         std::wstring text(size_t(length) + 1, L'\0');
         ::SendMessageW(frame->hwndSearchBox, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
         text.resize(size_t(length));
-        ShowResults(SearchWithFramesDisabled(Sjis(text), frame, 0), frame);
+        const std::string word = Sjis(text);
+        ShowResults(SearchWithFramesDisabled(word, frame, 0), frame, word);
         return;
     }
     case CBN_SETFOCUS:
@@ -41,7 +42,7 @@ void OnSearchBoxNotify(FrameState* frame, int code) {
         frame->hwndLastFocus = SearchEdit(frame);
         return;
     case CBN_KILLFOCUS:
-        RemoveKeyFilter();
+        RemoveKeyFilter(frame);
         return;
     case CBN_DROPDOWN:
         FillSearchBoxList(frame);
@@ -103,10 +104,13 @@ void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam) {
     if (App().searchBusy) return;
 
     if (IsSubbookId(id) || id == IDM_MULTI_BOOK) {
+        // A stream opens its window and leaves the selection alone: there is
+        // nothing to search again.
+        const bool stream = IsStreamSubbook(FindSubbookById(id));
         if (HandleBookCommand(frame, id)) {
             RefreshMenus(frame);
             if (frame->hwndResultList) ::InvalidateRect(frame->hwndResultList, nullptr, TRUE);
-            if (!(frame->flags & kFrameMultiBook)) RunSearch(frame, 0);
+            if (!stream && !(frame->flags & kFrameMultiBook)) RunSearch(frame, 0);
             return;
         }
     }
@@ -214,6 +218,9 @@ void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam) {
         ToggleRButtonLookup();
         RefreshMenus(frame);
         return;
+    case IDM_DISPLAY_FONT:
+        ChooseDisplayFont(frame);
+        return;
     case IDM_CUSTOMIZE_TOOLBAR:
         CustomizeToolbar(frame);
         return;
@@ -227,8 +234,9 @@ void DispatchCommand(FrameState* frame, WPARAM wParam, LPARAM lParam) {
         ShowHelp();
         return;
     case IDM_FROM_STREAM:
-        // Sent by the stream window, which this program does not open yet;
-        // a pointer from elsewhere is never taken over.
+        // Posted by this frame's stream window, which keeps the hit until it
+        // is taken: the command carries no pointer, and a sent one is not ours.
+        if (!::InSendMessage()) ShowStreamJump(frame);
         return;
     }
 }
@@ -242,6 +250,9 @@ LRESULT OnResultListKey(FrameState* frame, WPARAM wParam) {
     } else if (!ctrl && key == VK_RETURN) {
         ::PostMessageW(frame->hwndFrame, WM_COMMAND, MAKEWPARAM(IDC_RESULT_LIST, LBN_DBLCLK),
                        reinterpret_cast<LPARAM>(list));
+    } else if (ctrl && (key == 'C' || key == 'A')) {
+        // The edit menu's shortcuts act on the entry, as in the pane.
+        ::PostMessageW(frame->hwndFrame, WM_COMMAND, key == 'C' ? IDM_COPY : IDM_SELECT_ALL, 0);
     } else if (key == VK_SPACE) {
         const int count = int(::SendMessageW(list, LB_GETCOUNT, 0, 0));
         int index = int(::SendMessageW(list, LB_GETCURSEL, 0, 0));

@@ -17,6 +17,7 @@
 #include "platform/win/cp932.h"
 #include "platform/win/gdi.h"
 #include "settings/setting_names.h"
+#include "settings/settings.h"
 #include "text/text.h"
 #include "text/win/display_paint.h"
 
@@ -113,8 +114,11 @@ void OnMouseMove(FrameState* frame, int x, int y) {
 
 void OnButtonUp(FrameState* frame, HWND pane, int x, int y) {
     if (!g_mouse.selecting) return;
+    // Releasing the capture ends the gesture (WM_CAPTURECHANGED): what it
+    // was is taken first.
+    const PaneMouse gesture = g_mouse;
     ::ReleaseCapture();
-    if (g_mouse.draggingSelection) {
+    if (gesture.draggingSelection) {
         // Dropped on this frame's search box: search the selection.
         POINT p = {x, y};
         ::ClientToScreen(pane, &p);
@@ -290,6 +294,7 @@ void* PaneHost::Owner() { return frame->hwndFrame; }
 
 HWND CreateDisplayPane(FrameState* frame, int x, int y, int width, int height) {
     frame->model.scrollOffset = 0;
+    frame->model.characterWrap = RegReadDword(kSettingCharacterWrap) != 0;
     HWND pane = ::CreateWindowExW(WS_EX_STATICEDGE, kDisplayClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, x, y,
                                   std::max(0, width), std::max(0, height), frame->hwndFrame,
                                   reinterpret_cast<HMENU>(IDC_DISPLAY_PANE), App().instance, frame);
@@ -313,7 +318,8 @@ void RelayoutDisplay(FrameState* frame) {
         if (pass == 1 && client.right == frame->model.clientWidth && client.bottom == frame->model.clientHeight) break;
         frame->model.clientWidth = client.right;
         frame->model.clientHeight = client.bottom;
-        UpdateDisplay(frame->model);
+        // A new entry starts at its top; a resized one keeps its top line.
+        UpdateDisplayKeepingTop(frame->model);
     }
     frame->updatingDisplay = false;
     ::InvalidateRect(pane, nullptr, TRUE);

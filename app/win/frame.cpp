@@ -15,6 +15,7 @@
 #include "settings/setting_names.h"
 #include "settings/settings.h"
 #include "text/text.h"
+#include "text/win/display_paint.h"
 
 namespace {
 
@@ -68,9 +69,13 @@ void SizeToRemembered(FrameState* frame) {
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MeasureOemFont(FrameState* frame) {
-    OemFontMetrics(frame->hwndFrame, &frame->model.lineHeight, &frame->model.charWidth);
+}  // namespace
+
+void MeasureDisplayFont(FrameState* frame) {
+    FontMetricsOf(frame->hwndFrame, DisplayBaseFont(), &frame->model.lineHeight, &frame->model.charWidth);
 }
+
+namespace {
 
 bool Split(const FrameState* f) { return f->results && f->model.display && (f->flags & kFrameListShown); }
 
@@ -138,7 +143,18 @@ int ClampedLine(FrameState* f, int x, int y) {
     return std::max(1, std::min(x, f->clientWidth - 1));
 }
 
-void SplitterMouse(FrameState* f, UINT message, int x, int y) {
+// Ends a drag without moving the splitter: the capture went elsewhere (a
+// window switch, a dialog) or a move came without the button, as the
+// picture window's drags end.
+void CancelSplitDrag(FrameState* f) {
+    if (!g_drag.active) return;
+    const int line = g_drag.lastLine;
+    g_drag = SplitDrag{};
+    if (::GetCapture() == f->hwndFrame) ::ReleaseCapture();
+    DrawDragLine(f, line);
+}
+
+void SplitterMouse(FrameState* f, UINT message, WPARAM keys, int x, int y) {
     switch (message) {
     case WM_LBUTTONDOWN:
         if (!OnSplitter(f, x, y)) return;
@@ -153,16 +169,20 @@ void SplitterMouse(FrameState* f, UINT message, int x, int y) {
                                             : ::LoadCursorW(nullptr, IDC_ARROW));
             return;
         }
+        if (!(keys & MK_LBUTTON)) {
+            CancelSplitDrag(f);
+            return;
+        }
         DrawDragLine(f, g_drag.lastLine);
         g_drag.lastLine = ClampedLine(f, x, y);
         DrawDragLine(f, g_drag.lastLine);
         return;
     case WM_LBUTTONUP: {
         if (!g_drag.active) return;
-        ::ReleaseCapture();
-        DrawDragLine(f, g_drag.lastLine);
         int line = g_drag.lastLine;
-        g_drag = SplitDrag{};
+        g_drag = SplitDrag{};  // before the capture goes: its loss is no cancel here
+        ::ReleaseCapture();
+        DrawDragLine(f, line);
         bool valid = f->divideType == 1 ? (line > ContentTop(f) + 3 && line < f->clientHeight - 3)
                                         : (line > 3 && line < f->clientWidth - 3);
         if (valid) {
@@ -303,7 +323,7 @@ HWND CreateFrame(HINSTANCE instance, HitList* hits, DecodedText* display) {
     ::GetClientRect(hwnd, &client);
     frame->clientWidth = client.right;
     frame->clientHeight = client.bottom;
-    MeasureOemFont(frame);
+    MeasureDisplayFont(frame);
     frame->splitPos = g.splitPos ? g.splitPos
                                  : (frame->divideType == 1 ? ContentTop(frame) + 4 * frame->model.lineHeight : 150);
     if (RegReadDword(kSettingAlwaysTop) != 0) {
@@ -571,11 +591,11 @@ bool ReadWindowRect(const char* name, RECT* rect) {
     return true;
 }
 
-void OemFontMetrics(HWND hwnd, int32_t* lineHeight, int32_t* charWidth) {
+void FontMetricsOf(HWND hwnd, HGDIOBJ font, int32_t* lineHeight, int32_t* charWidth) {
     TEXTMETRICW metrics = {};
     {
         WindowDc dc(hwnd);
-        SelectedObject font(dc.get(), ::GetStockObject(OEM_FIXED_FONT));
+        SelectedObject selected(dc.get(), font);
         ::GetTextMetricsW(dc.get(), &metrics);
         // The advance of a full-width character. On a Japanese system's OEM
         // font this equals the maximum width; substitute fonts (Wine's) report a
@@ -588,15 +608,37 @@ void OemFontMetrics(HWND hwnd, int32_t* lineHeight, int32_t* charWidth) {
     *charWidth = metrics.tmMaxCharWidth > 0 ? metrics.tmMaxCharWidth : 16;
 }
 
-void SaveWindowRect(HWND hwnd, const char* name) {
-    RECT r;
-    if (!::GetWindowRect(hwnd, &r)) return;
+namespace {
+
+void WriteRect(const char* name, const RECT& r) {
     uint8_t value[16];
     EncodeU32(uint32_t(r.top), value);
     EncodeU32(uint32_t(r.bottom), value + 4);
     EncodeU32(uint32_t(r.left), value + 8);
     EncodeU32(uint32_t(r.right), value + 12);
     RegWriteBinary(name, value, sizeof value);
+}
+
+}  // namespace
+
+void SaveLastFramePlace(FrameState* frame) {
+    HWND hwnd = frame->hwndFrame;
+    if (::IsIconic(hwnd) || ::IsZoomed(hwnd)) return;
+    RECT r;
+    if (!::GetWindowRect(hwnd, &r)) return;
+    // An empty frame shows only its search bar: its place is kept with the
+    // size the next entry will have.
+    if (!frame->results && !frame->model.display) {
+        r.right = r.left + Remembered().width;
+        r.bottom = r.top + Remembered().height;
+    }
+    WriteRect(kSettingFrameRect, r);
+}
+
+void SaveWindowRect(HWND hwnd, const char* name) {
+    RECT r;
+    if (!::GetWindowRect(hwnd, &r)) return;
+    WriteRect(name, r);
 }
 
 // ---- Titles ----------------------------------------------------------------------------------
@@ -688,7 +730,10 @@ LRESULT CALLBACK FrameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-        SplitterMouse(frame, message, short(LOWORD(lParam)), short(HIWORD(lParam)));
+        SplitterMouse(frame, message, wParam, short(LOWORD(lParam)), short(HIWORD(lParam)));
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != hwnd) CancelSplitDrag(frame);
         return 0;
     case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wParam) == hwnd && LOWORD(lParam) == HTCLIENT) return TRUE;  // WM_MOUSEMOVE sets it

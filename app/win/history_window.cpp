@@ -169,12 +169,22 @@ void OpenHistoryWindow(FrameState* frame) {
         ::SetForegroundWindow(g_history.hwnd);
         return;
     }
-    if (frame && frame->hwndFrame) OemFontMetrics(frame->hwndFrame, &g_history.lineHeight, &g_history.charWidth);
+    if (frame && frame->hwndFrame) {
+        // Its rows are drawn as the result list's are, in the display font.
+        FontMetricsOf(frame->hwndFrame, DisplayBaseFont(), &g_history.lineHeight, &g_history.charWidth);
+    }
     SetHistoryObserver(OnNodeAdded);
     HWND dialog = ::CreateDialogParamW(App().instance, MAKEINTRESOURCEW(IDD_HISTORY), nullptr, HistoryDialogProc, 0);
     if (!dialog) return;
     ::ShowWindow(dialog, SW_SHOWNORMAL);
     ::SetForegroundWindow(dialog);
+}
+
+void HistoryWindowFontChanged(FrameState* frame) {
+    if (!g_history.hwnd || !frame || !frame->hwndFrame) return;
+    FontMetricsOf(frame->hwndFrame, DisplayBaseFont(), &g_history.lineHeight, &g_history.charWidth);
+    ::SendMessageW(List(), LB_SETITEMHEIGHT, 0, MAKELPARAM(g_history.lineHeight, 0));
+    ::InvalidateRect(List(), nullptr, TRUE);
 }
 
 void CloseHistoryWindow() {

@@ -10,6 +10,7 @@
 #include "lookup/win/lookup_win.h"
 #include "media/win/picture_window.h"
 #include "media/win/sound_window.h"
+#include "media/win/stream_window.h"
 #include "settings/setting_names.h"
 #include "settings/settings.h"
 #include "text/text.h"
@@ -56,8 +57,31 @@ bool FindBooks() {
     return false;
 }
 
-bool Minimised(HWND hwnd) { return ::IsIconic(hwnd) != 0; }
-bool Maximised(HWND hwnd) { return ::IsZoomed(hwnd) != 0; }
+// The top-level window of a class that a window is part of (itself or a
+// child of it), or null: the windows a frame owns (dialogs, the history
+// window) are not part of it.
+HWND TopLevelOfClass(HWND hwnd, const wchar_t* className) {
+    HWND root = hwnd ? ::GetAncestor(hwnd, GA_ROOT) : nullptr;
+    wchar_t name[32] = {};
+    if (!root || !::GetClassNameW(root, name, 32) || lstrcmpW(name, className) != 0) return nullptr;
+    return root;
+}
+
+// The shortcuts the menus of frames and picture windows show.
+struct Shortcuts {
+    HACCEL frame = nullptr;
+    HACCEL picture = nullptr;
+    bool Translate(MSG& message) const {
+        if (message.message != WM_KEYDOWN) return false;
+        if (HWND w = TopLevelOfClass(message.hwnd, kFrameClass)) {
+            return frame && ::TranslateAcceleratorW(w, frame, &message);
+        }
+        if (HWND w = TopLevelOfClass(message.hwnd, kPictureWindowClass)) {
+            return picture && ::TranslateAcceleratorW(w, picture, &message);
+        }
+        return false;
+    }
+};
 
 void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
     for (HWND w = ::FindWindowExW(nullptr, nullptr, className, nullptr); w;) {
@@ -72,10 +96,8 @@ void DestroyWindowsOfClass(const wchar_t* className, HWND keep) {
 void ExitProgram(FrameState* frame) {
     SaveKeywordHistory();
     CloseHistoryWindow();  // its place is kept for the next start
-    if (frame && frame->results && frame->model.display && !Minimised(frame->hwndFrame) &&
-        !Maximised(frame->hwndFrame)) {
-        SaveWindowRect(frame->hwndFrame, kSettingFrameRect);
-    }
+    // Whatever it shows, the frame opens here next time.
+    if (frame) SaveLastFramePlace(frame);
     RButtonOff();
     ::PostQuitMessage(0);
 }
@@ -86,14 +108,10 @@ void OnFrameDestroyed(FrameState* frame) {
     ForEachFrame([&](HWND w) {
         if (w != frame->hwndFrame) others = true;
     });
-    RemoveKeyFilter();
+    RemoveKeyFilter(frame);
     if (!others) {
-        if (frame->model.display) {
-            if (!Minimised(frame->hwndFrame) && !Maximised(frame->hwndFrame)) {
-                SaveWindowRect(frame->hwndFrame, kSettingFrameRect);
-            }
-            ReleaseShownEntry(frame);
-        }
+        SaveLastFramePlace(frame);
+        ReleaseShownEntry(frame);
         ForgetHistoryWindow(frame->hwndFrame);
         SaveKeywordHistory();
         CloseHistoryWindow();
@@ -161,6 +179,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     RegisterStoredHotkey();
     app.searchLimit = LoadSearchLimit();
 
+    LoadDisplayFont();
     HWND first = CreateFrame(instance, nullptr, nullptr);
     if (!first) return 0;
     RefreshMenus(FrameOf(first));
@@ -173,11 +192,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         ::PostMessageW(first, WM_COMMAND, IDM_RBUTTON_SEARCH, 0);
     }
 
+    // The shortcuts the menus show, wherever the focus is in the window.
+    const Shortcuts shortcuts = {::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_FRAME_KEYS)),
+                                 ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_PICTURE_KEYS))};
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         // The modeless dialogs (history window, toolbar customiser) take their keys first.
         if (HistoryWindowMessage(&message)) continue;
         if (HWND customizer = CustomizerWindow(); customizer && ::IsDialogMessageW(customizer, &message)) continue;
+        if (shortcuts.Translate(message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

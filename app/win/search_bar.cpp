@@ -10,6 +10,7 @@
 #include "app/keyword_history.h"
 #include "app/win/app.h"
 #include "book/book.h"
+#include "media/win/stream_window.h"
 #include "platform/win/gdi.h"
 #include "settings/setting_names.h"
 #include "settings/settings.h"
@@ -227,7 +228,10 @@ void InstallKeyFilter(FrameState* frame) {
     }
 }
 
-void RemoveKeyFilter() {
+void RemoveKeyFilter(FrameState* frame) {
+    // Another frame's box may have taken the focus (and the filter) already:
+    // a frame that closes or loses the focus removes only its own.
+    if (!frame || g_filter.frame != frame->hwndFrame) return;
     if (g_filter.hook) ::UnhookWindowsHookEx(g_filter.hook);
     g_filter = KeyFilter{};
 }
@@ -340,8 +344,8 @@ int HandleBookCommand(FrameState* frame, uint32_t id) {
     Subbook* subbook = FindSubbookById(id);
     if (!subbook) return 0;  // an empty slot is no book command: nothing is selected or searched
     if (CatalogKind(subbook) == kStreamKind) {
-        // Stream subbooks play in the stream window; their items stay grayed
-        // until it exists.
+        // A stream plays in the stream window; the selection stays as it is.
+        frame->hwndStream = OpenStreamWindow(App().instance, frame->hwndFrame, subbook);
         return 1;
     }
     if (!(frame->flags & kFrameMultiBook)) {
@@ -353,6 +357,16 @@ int HandleBookCommand(FrameState* frame, uint32_t id) {
     }
     WriteSelection(frame);
     return 1;
+}
+
+bool IsStreamSubbook(const Subbook* subbook) { return CatalogKind(subbook) == kStreamKind; }
+
+void SelectJumpTarget(FrameState* frame, Subbook* subbook) {
+    if (!subbook || !IsSubbookId(subbook->subbookId)) return;
+    const uint32_t id = subbook->subbookId;
+    if (!(frame->flags & kFrameMultiBook)) frame->bookSelection = SelectSubbook(0, id);
+    else frame->bookSelection = SelectSubbook(frame->bookSelection, id);
+    WriteSelection(frame);
 }
 
 void SaveSelection(FrameState* frame) {

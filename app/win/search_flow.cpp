@@ -3,18 +3,19 @@
 // previous and next page, and the arrangement of the frames.
 #include <windows.h>
 
-#include <map>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "app/arrange.h"
+#include "app/best_match.h"
 #include "app/display_selection.h"
 #include "app/keyword_history.h"
 #include "app/shell_text.h"
 #include "app/win/app.h"
 #include "book/book.h"
+#include "media/win/stream_window.h"
 #include "media/win/picture_window.h"
 #include "platform/report.h"
 #include "text/book_section.h"
@@ -29,14 +30,19 @@ constexpr UINT_PTR kFlashTimer = 1;
 // caller does not enable them a second time.
 bool g_enabledBySearch = false;
 
-std::map<HWND, int> g_flashTicks;  // frame -> ticks of its caption flash
-
+// The caption flash of a frame that already shows a history entry; its
+// count lives in the frame's record and goes with the frame (and its timer).
 void CALLBACK FlashTick(HWND hwnd, UINT, UINT_PTR, DWORD) {
-    int tick = ++g_flashTicks[hwnd];
+    FrameState* frame = FrameOf(hwnd);
+    if (!frame) {
+        ::KillTimer(hwnd, kFlashTimer);
+        return;
+    }
+    const int tick = ++frame->flashTicks;
     ::FlashWindow(hwnd, (tick % 2) == 1 ? TRUE : FALSE);
     if (tick >= 4) {
         ::KillTimer(hwnd, kFlashTimer);
-        g_flashTicks.erase(hwnd);
+        frame->flashTicks = 0;
         ::SetFocus(hwnd);
     }
 }
@@ -168,7 +174,7 @@ void RunSearch(FrameState* frame, int interactive) {
         if (interactive) ShowStringBox(frame->hwndFrame, IDS_NO_SEARCH_WORD);
         return;
     }
-    ShowResults(SearchWithFramesDisabled(word, frame, interactive), frame);
+    ShowResults(SearchWithFramesDisabled(word, frame, interactive), frame, word);
 }
 
 OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int interactive) {
@@ -204,7 +210,7 @@ OwnedHitList SearchAndReport(const std::string& word, FrameState* frame, int int
     return nullptr;
 }
 
-void ShowResults(OwnedHitList hits, FrameState* frame) {
+void ShowResults(OwnedHitList hits, FrameState* frame, const std::string& word) {
     if (!hits || hits->size() == 0) return;
     if (App().searchLimit > 0 && hits->size() > size_t(App().searchLimit)) {
         // The cut drops records without the text reader: texts of their own
@@ -249,7 +255,9 @@ void ShowResults(OwnedHitList hits, FrameState* frame) {
         if (!ShowInFrame(frame, hits.get(), nullptr)) return;
     }
     (void)hits.release();  // the frame shows it now (see ReleaseFrameList)
-    SelectRow(target, 0);
+    // The hit whose heading is the word itself is shown first, where the
+    // list has it.
+    SelectRow(target, int(BestMatchIndex(*target->results, word)));
     RefreshMenus(target);
     ShowSelectedHit(target);
 }
@@ -288,7 +296,7 @@ void ShowHistoryNode(HistoryNode* node, HWND after, HitList* results) {
     if (showing && showing->hwndFrame == shownIn && ShowsDrawnTextOf(showing, node->hit)) {
         ::ShowWindow(shownIn, SW_SHOWNORMAL);
         ::SetWindowPos(shownIn, after ? after : HWND_TOP, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-        g_flashTicks[shownIn] = 0;
+        showing->flashTicks = 0;
         ::SetTimer(shownIn, kFlashTimer, 200, FlashTick);
         return;
     }
@@ -340,13 +348,11 @@ void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
     EnsureRowHeading(*hit);
     // The parent is the entry that holds the reference (in serial view the
     // text clicked in, remembered now if it is not yet, with its heading for
-    // the history window); going back returns to the line where it was clicked.
-    SearchHit* from = text && text->source ? text->source : ShownHit(frame);
-    auto* parent = from ? static_cast<HistoryNode*>(from->history) : nullptr;
-    if (!parent && from) {
-        EnsureRowHeading(*from);
-        parent = AddHistoryNode(frame->hwndFrame, nullptr, nullptr, from);
-    }
+    // the history window; a neighbour text hands its own hit to the node);
+    // going back returns to the line where it was clicked.
+    DecodedText* clicked = text && text->source ? text : frame->model.display;
+    if (clicked && clicked->source && !clicked->source->history) EnsureRowHeading(*clicked->source);
+    HistoryNode* parent = HistoryNodeOfText(frame->hwndFrame, clicked);
     if (parent) {
         int above = 0;
         for (DecodedText* t = frame->model.display; t && t != text; t = t->next) above += t->height;
@@ -359,6 +365,32 @@ void FollowReference(FrameState* frame, DecodedText* text, LinkRecord* link) {
     if (!shownIn) return;
     Remember(shownIn, parent, nullptr, hit, std::move(hits));
     if (shownIn != frame) RefreshMenus(frame);
+}
+
+void ShowStreamJump(FrameState* frame) {
+    std::unique_ptr<SearchHit> hit = TakeStreamJump(frame->hwndFrame);
+    if (!hit || !hit->subbook) return;
+    Subbook* subbook = hit->subbook;
+    const bool stream = subbook->catalog && subbook->catalog->mediaKind >= kStreamMediaKind;
+    // The book is chosen as from the books menu (a stream opens in the
+    // window), but a selected book stays selected.
+    if (IsStreamSubbook(subbook)) HandleBookCommand(frame, subbook->subbookId);
+    else if (!stream) SelectJumpTarget(frame, subbook);
+    RefreshMenus(frame);
+    const uint32_t position = hit->textPosition;
+    if (position == 0) return;  // only the book
+    if (stream) {
+        // A stream position has no text to show: the stream plays from it.
+        if (HWND window = StreamWindowOf(frame->hwndFrame))
+            ::SendMessageW(window, WM_COMMAND, IDM_STREAM_SET_OFFSET, LPARAM(position));
+        return;
+    }
+    OwnedHitList hits = SingleHitList(*hit, position);
+    if (!hits) {
+        ShowStringBox(frame->hwndFrame, IDS_NO_MEMORY);
+        return;
+    }
+    ShowResults(std::move(hits), frame);
 }
 
 // ---- Pages ---------------------------------------------------------------------------------

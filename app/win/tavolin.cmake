@@ -4,6 +4,7 @@ add_executable(tavolin WIN32
   ${CMAKE_CURRENT_LIST_DIR}/frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/history_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_pane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menus.cpp

@@ -173,7 +173,7 @@ void ToggleLargeToolbar(FrameState* frame) {
         ::GetWindowTextW(edit, typed.data(), n + 1);
         typed.resize(size_t(n));
     }
-    RemoveKeyFilter();
+    RemoveKeyFilter(frame);
     frame->hwndSearchBox = box;
     ::DestroyWindow(oldToolbar);
     ::DestroyWindow(oldBox);

@@ -17,7 +17,6 @@ namespace {
 
 constexpr size_t kDriveListBytes = 511;  // kSettingTestDrives is read into 512 bytes
 constexpr char kCatalogsSuffix[] = "Catalogs";
-constexpr size_t kSuffixLength = 8;
 
 HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
 
@@ -90,7 +89,15 @@ void Browse(HWND dialog) {
     ofn.lpstrFile = file;
     ofn.nMaxFile = MAX_PATH;
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (::GetOpenFileNameW(&ofn)) AddLine(::GetDlgItem(dialog, IDC_DRIVE_LIST), WideToCp932(file));
+    if (::GetOpenFileNameW(&ofn)) {
+        AddLine(::GetDlgItem(dialog, IDC_DRIVE_LIST), WideToCp932(file));
+        // A book picked here is meant to be loaded: the list is switched on,
+        // as a click on its check box would (and can be switched off again).
+        if (RegReadDword(kSettingTestMode) == 0) {
+            RegWriteDword(kSettingTestMode, 1);
+            ::CheckDlgButton(dialog, IDC_DRIVE_LOAD_PATHS, BST_CHECKED);
+        }
+    }
     ::SetCurrentDirectoryW(directory);
 }
 
@@ -130,11 +137,15 @@ INT_PTR CALLBACK DriveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             if (caret >= 0) ::SendMessageW(list, LB_DELETESTRING, WPARAM(caret), 0);
             return TRUE;
         }
-        case IDOK:
-            RegWriteString(kSettingTestDrives,
-                           JoinDriveLines(ListLines(::GetDlgItem(dialog, IDC_DRIVE_LIST)), kDriveListBytes).c_str());
+        case IDOK: {
+            const std::string list = JoinDriveLines(ListLines(::GetDlgItem(dialog, IDC_DRIVE_LIST)), kDriveListBytes);
+            RegWriteString(kSettingTestDrives, list.c_str());
+            // A directory named here loads whatever drive it lies on; a value
+            // written by hand keeps its meaning (this never writes 0).
+            if (ListsDirectoryOffCdrom(list.c_str())) RegWriteDword(kSettingHardDiskOk, 1);
             ::EndDialog(dialog, 1);
             return TRUE;
+        }
         case IDCANCEL:
             ::EndDialog(dialog, 0);
             return TRUE;
@@ -145,21 +156,6 @@ INT_PTR CALLBACK DriveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 }  // namespace
-
-std::string JoinDriveLines(const std::vector<std::string>& lines, size_t maxBytes) {
-    std::string joined;
-    for (const std::string& line : lines) {
-        if (line.size() < kSuffixLength || line.compare(line.size() - kSuffixLength, kSuffixLength, kCatalogsSuffix) != 0) {
-            continue;  // the suffix test is case-sensitive: "CATALOGS" lines are dropped
-        }
-        std::string directory = line.substr(0, line.size() - kSuffixLength);
-        const size_t needed = joined.size() + (joined.empty() ? 0 : 1) + directory.size();
-        if (needed > maxBytes) continue;  // would be cut on reading: left out whole
-        if (!joined.empty()) joined += ',';
-        joined += directory;
-    }
-    return joined;
-}
 
 int ShowDriveDialog(HWND owner) {
     return ::DialogBoxParamW(Instance(), MAKEINTRESOURCEW(IDD_DRIVES), owner, DriveDialogProc, 0) == 1 ? 1 : 0;

@@ -37,29 +37,52 @@ bool WinWaveOutput::Open(const WaveFormat& format) {
 
 bool WinWaveOutput::Write(const uint8_t* samples, size_t count) {
     if (!device_) return false;
-    Unprepare();
-    header_ = WAVEHDR{};
-    header_.lpData = reinterpret_cast<LPSTR>(const_cast<uint8_t*>(samples));
-    header_.dwBufferLength = DWORD(count);
-    if (::waveOutPrepareHeader(device_, &header_, sizeof header_) != MMSYSERR_NOERROR) return false;
-    prepared_ = true;
-    if (::waveOutWrite(device_, &header_, sizeof header_) != MMSYSERR_NOERROR) {
-        Unprepare();
+    ForgetFinished();
+    WAVEHDR* header = nullptr;
+    try {
+        header = &headers_.emplace_back();
+    } catch (...) {
+        return false;
+    }
+    header->lpData = reinterpret_cast<LPSTR>(const_cast<uint8_t*>(samples));
+    header->dwBufferLength = DWORD(count);
+    if (::waveOutPrepareHeader(device_, header, sizeof *header) != MMSYSERR_NOERROR) {
+        headers_.pop_back();
+        return false;
+    }
+    if (::waveOutWrite(device_, header, sizeof *header) != MMSYSERR_NOERROR) {
+        Forget(std::prev(headers_.end()));
         return false;
     }
     return true;
 }
 
-void WinWaveOutput::Unprepare() {
-    if (!prepared_) return;
-    ::waveOutUnprepareHeader(device_, &header_, sizeof header_);
-    prepared_ = false;
+void WinWaveOutput::Forget(std::list<WAVEHDR>::iterator at) {
+    ::waveOutUnprepareHeader(device_, &*at, sizeof(WAVEHDR));
+    headers_.erase(at);
+}
+
+void WinWaveOutput::ForgetFinished() {
+    for (auto at = headers_.begin(); at != headers_.end();) {
+        auto next = std::next(at);
+        if (at->dwFlags & WHDR_DONE) Forget(at);
+        at = next;
+    }
+}
+
+void WinWaveOutput::Done(const WAVEHDR* header) {
+    for (auto at = headers_.begin(); at != headers_.end(); ++at) {
+        if (&*at == header) {
+            Forget(at);
+            return;
+        }
+    }
 }
 
 void WinWaveOutput::Reset() {
     if (!device_) return;
-    ::waveOutReset(device_);  // hands the queued header back as done
-    Unprepare();
+    ::waveOutReset(device_);  // hands every queued header back as done
+    while (!headers_.empty()) Forget(headers_.begin());
 }
 
 void WinWaveOutput::Pause() {

@@ -164,6 +164,20 @@ TEST(CommandRules, FollowTheFrameAndItsSelectedBook) {
         cases.push_back(c);
     }
     {
+        // A stream's item opens the stream window: always there, never checked.
+        Case c{"a dictionary and a stream", OneBook(), {}, IDM_SRCH_NORMAL};
+        BookFacts stream = Book(IDM_BOOK2, {}, false);
+        stream.stream = true;
+        c.facts.books.push_back(stream);
+        c.expect = {{IDM_BOOK1, true, kChecked}, {IDM_BOOK2, true, kUnchecked}, {IDM_SEARCH, true}};
+        cases.push_back(c);
+        c.what = "a stream's bit in the selection checks nothing";
+        c.facts.multiBook = true;
+        c.facts.selection = SelectSubbook(c.facts.selection, IDM_BOOK2);
+        c.expect = {{IDM_BOOK1, true, kChecked}, {IDM_BOOK2, true, kUnchecked}};
+        cases.push_back(c);
+    }
+    {
         Case c{"a selected slot without a book", OneBook(), {}, 0};
         c.facts.selection = SelectSubbook(0, IDM_BOOK5);
         c.expect = {{IDM_SEARCH, false}, {IDM_SRCH_NORMAL, false}, {IDM_BOOK1, true, kUnchecked}};
@@ -174,7 +188,8 @@ TEST(CommandRules, FollowTheFrameAndItsSelectedBook) {
         c.facts.selection = 0;
         c.method = 0;
         c.expect = {{IDM_SEARCH_LIMIT, true}, {IDM_CUSTOMIZE_TOOLBAR, true}, {IDM_ABOUT, true},
-                    {IDM_HELP, true},         {IDM_SRCH_KEYWORD, false},     {IDM_HOTKEY, true}};
+                    {IDM_HELP, true},         {IDM_SRCH_KEYWORD, false},     {IDM_HOTKEY, true},
+                    {IDM_DISPLAY_FONT, true}};
         cases.push_back(c);
     }
     {
@@ -236,7 +251,7 @@ TEST(CommandRules, SeveralBooksKeepWhatTheMenuAndCopyrightItemsShowed) {
     EXPECT_FALSE(fresh.Has(IDM_COPYRIGHT));
 }
 
-TEST(CommandRules, BookItemsCheckTheSelectionAndGrayStreams) {
+TEST(CommandRules, BookItemsCheckTheSelectionAndLeaveStreamsUnchecked) {
     FrameFacts facts = TwoBooks(Book(IDM_BOOK1, {}), Book(IDM_BOOK3, {}));
     BookFacts stream = Book(IDM_BOOK2, {});
     stream.stream = true;
@@ -246,7 +261,8 @@ TEST(CommandRules, BookItemsCheckTheSelectionAndGrayStreams) {
     EXPECT_TRUE(got.Checked(IDM_BOOK1));
     EXPECT_FALSE(got.Checked(IDM_BOOK3));
     EXPECT_TRUE(got.Enabled(IDM_BOOK3));
-    EXPECT_FALSE(got.Enabled(IDM_BOOK2));
+    EXPECT_TRUE(got.Enabled(IDM_BOOK2) && !got.Checked(IDM_BOOK2));
+    EXPECT_TRUE(ComputeCommandAvailability(facts, CommandAvailability{}).Enabled(IDM_BOOK2));
     EXPECT_FALSE(got.Checked(IDM_MULTI_BOOK));
     facts.multiBook = true;
     got = CommandRules(facts, CommandAvailability{});
@@ -291,6 +307,7 @@ TEST(CommandAvailability, CommandsNotBuiltStayGrayedWhateverTheRulesSay) {
         }
     }
     EXPECT_TRUE(IsCommandBuilt(IDM_SEARCH) && IsCommandBuilt(IDM_BACK) && IsCommandBuilt(IDM_SELECT_ALL));
+    EXPECT_TRUE(IsCommandBuilt(IDM_FROM_STREAM));  // the stream window hands its jumps over
     // The find, copy, section and history commands are built and follow their rules.
     for (uint32_t id : {IDM_FIND_IN_PAGE, IDM_CANCEL_FIND, IDM_COPY, IDM_MENU, IDM_COPYRIGHT, IDM_HISTORY}) {
         EXPECT_TRUE(IsCommandBuilt(id)) << "command " << id;

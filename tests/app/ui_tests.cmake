@@ -10,10 +10,10 @@ target_link_libraries(tavolin_ui_driver PRIVATE tavolin_options tv_bookwriter tv
 target_link_options(tavolin_ui_driver PRIVATE -municode)
 add_dependencies(tavolin_ui_driver tavolin_menu_probe tavolin)
 
-foreach(case no_books single_instance one_hit many_hits multiple_books methods new_window
-             back_forward pages page_without_text serial_view cascade_tile search_limit keyword_history
-             registry_at_exit menus typing reference update_books selection drive_dialog odd_settings windows98
-             compressed_book symbol_keys)
+foreach(case no_books single_instance one_hit many_hits splitter multiple_books methods new_window
+             back_forward flash_close pages page_without_text serial_view cascade_tile search_limit keyword_history
+             registry_at_exit last_place menus typing key_filter shortcuts reference update_books selection drop
+             captions reading font best_match drive_dialog first_start odd_settings windows98 compressed_book symbol_keys)
   tavolin_ui_test(app.ui.${case}
     COMMAND tavolin_ui_driver $<TARGET_FILE:tavolin> ${case}
     TIMEOUT 90)
@@ -37,7 +37,7 @@ target_link_libraries(tavolin_media_driver PRIVATE
 target_link_options(tavolin_media_driver PRIVATE -municode)
 add_dependencies(tavolin_media_driver tavolin)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/ui-sound)
-foreach(case features_pictures features_sounds sample odd long_sound)
+foreach(case features_pictures picture_keys features_sounds sample odd long_sound)
   tavolin_ui_test(app.ui.media.${case}
     COMMAND tavolin_media_driver $<TARGET_FILE:tavolin> ${case}
             ${TAVOLIN_SAMPLE_BOOK_DIR} ${PROJECT_SOURCE_DIR}/sample/sample-dict.txt
@@ -73,4 +73,28 @@ foreach(case find keys copy bad_gaiji_map features_sections sample_sections bad_
     COMMAND tavolin_entry_driver $<TARGET_FILE:tavolin> ${case} ${TAVOLIN_SAMPLE_BOOK_DIR}
     TIMEOUT 120)
   set_tests_properties(app.ui.entry.${case} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()
+
+# The stream window: a driver that plays the sample book's stream subbook,
+# places photographs of its view at the moments of the effects the player
+# logic draws, clicks its areas and records what is played.
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
+find_package(ZLIB REQUIRED)
+# pixels.cpp writes the PNG screenshots with zlib.
+target_link_libraries(tavolin_media_driver PRIVATE ZLIB::ZLIB)
+target_link_libraries(tavolin_entry_driver PRIVATE ZLIB::ZLIB)
+add_executable(tavolin_stream_driver ui/stream_driver.cpp ui/stream_reference.cpp ui/pixels.cpp ui/ui_support.cpp)
+target_link_libraries(tavolin_stream_driver PRIVATE
+  tavolin_options tv_bookwriter tv_media tv_book tv_platform ZLIB::ZLIB user32 gdi32 advapi32)
+target_link_options(tavolin_stream_driver PRIVATE -municode)
+add_dependencies(tavolin_stream_driver tavolin)
+foreach(case effects dictionary sound_stops bad_streams)
+  tavolin_ui_test(app.ui.stream.${case}
+    COMMAND tavolin_stream_driver $<TARGET_FILE:tavolin> ${case} ${TAVOLIN_SAMPLE_BOOK_DIR}
+    TIMEOUT 180)
+  set_tests_properties(app.ui.stream.${case} PROPERTIES SKIP_RETURN_CODE 77)
+  set_property(TEST app.ui.stream.${case} APPEND PROPERTY
+    ENVIRONMENT "SOUND_CAPTURE=${CMAKE_BINARY_DIR}/ui-sound/stream-${case}.raw")
 endforeach()

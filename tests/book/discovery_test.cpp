@@ -177,4 +177,33 @@ TEST(SplitDriveList, SplitsAtCommasBetweenCharacters) {
     EXPECT_EQ(SplitDriveList(nullptr), V{});
 }
 
+TEST(JoinDriveLines, KeepsLinesEndingInCatalogsInAnyLetterCase) {
+    using V = std::vector<std::string>;
+    struct Case {
+        V lines;
+        std::string joined;
+    } cases[] = {
+        // A disc's file name as the browse button returns it, and the stored spelling.
+        {{"Z:\\books\\features\\CATALOGS", "D:\\Catalogs", "E:\\catalogs"}, "Z:\\books\\features\\,D:\\,E:\\"},
+        {{"C:\\a\\catalog", "C:\\a\\CATALOGS.txt", "Catalogs", ""}, ""},
+        // 表 is 0x95 0x5C: a directory named with it keeps its second byte.
+        {{"C:\\表\\CATALOGS"}, "C:\\表\\"},
+        // "C" as the trail byte of a two-byte character is no file name.
+        {{"C:\\x\x83" "CATALOGS"}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JoinDriveLines(c.lines, 511), c.joined) << c.joined;
+    // A line that would not fit is left out whole; the next that fits is kept.
+    EXPECT_EQ(JoinDriveLines({"C:\\aa\\catalogs", "C:\\bbbbbbb\\catalogs", "D:\\Catalogs"}, 10),
+              "C:\\aa\\,D:\\");
+}
+
+TEST_F(DiscoveryTest, AListOffTheCdromDrivesAsksForAnyDrive) {
+    drives.kinds = {{'C', kDriveFixed}, {'D', kDriveCdrom}, {'N', kDriveRemote}};
+    EXPECT_FALSE(ListsDirectoryOffCdrom("D:\\,D:\\books\\"));
+    EXPECT_TRUE(ListsDirectoryOffCdrom("D:\\,C:\\books\\"));
+    EXPECT_TRUE(ListsDirectoryOffCdrom("N:\\books\\"));
+    EXPECT_TRUE(ListsDirectoryOffCdrom("\\\\server\\share\\"));
+    EXPECT_FALSE(ListsDirectoryOffCdrom(""));
+}
+
 }  // namespace

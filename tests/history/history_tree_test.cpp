@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "history/history.h"
+#include "tests/support/failing_allocator.h"
 #include "text/text.h"
 
 namespace {
@@ -107,6 +108,29 @@ TEST_F(HistoryTree, SharedListIsFreedOnceWhenSeveralNodesHoldIt) {
     AddHistoryNode(nullptr, nullptr, list, &(*list)[2]);
     ClearHistory();  // must not free the list twice (checked by the sanitizers)
     EXPECT_TRUE(HistoryIsEmpty());
+}
+
+// A reference followed in serial view from a neighbour text, which owns its
+// hit: the hit's node outlives the text and goes with the history, leaving
+// no block behind.
+TEST_F(HistoryTree, AHitOfATextGoesWithTheHistory) {
+    const int64_t before = failing_allocator::LiveBlocks();
+    HistoryNode* node = nullptr;
+    {
+        auto text = std::make_unique<DecodedText>();
+        text->ownedSource = std::make_unique<SearchHit>();
+        text->ownedSource->subbook = &bookA;
+        text->ownedSource->textPosition = 4096;
+        text->source = text->ownedSource.get();
+        node = HistoryNodeOfText(nullptr, text.get());
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(HistoryNodeOfText(nullptr, text.get()), node) << "a hit that has its node keeps it";
+        ReleaseDecodedText(text.get());  // the text is dropped from the view
+    }
+    EXPECT_EQ(node->hit->textPosition, 4096u);
+    EXPECT_EQ(FindHistoryByPosition(node->hit), node);
+    ClearHistory();
+    EXPECT_EQ(failing_allocator::LiveBlocks(), before);
 }
 
 }  // namespace

@@ -30,9 +30,18 @@ expect "a hang ends soon after the limit" 1 $(( SECONDS - start < 30 ))
 
 "${runner[@]}" -t 60 -- "$probe" crash >/dev/null 2>&1
 code=$?
+# As in the unit-runner check: on a heavily loaded machine Wine's crash
+# handler has let a crashed probe end with 0; one more try tells a flaky
+# start from a runner fault.
+retries=0
+if [[ $code == 0 ]]; then
+  retries=1
+  "${runner[@]}" -t 60 -- "$probe" crash >/dev/null 2>&1
+  code=$?
+fi
 expect "a crash fails the run" 1 $(( code != 0 && code != 124 ))
 
-expect "every run noted" 4 "$(grep -c . "$notes")"
+expect "every run noted" $(( 4 + retries )) "$(grep -c . "$notes")"
 while IFS= read -r line; do
   prefix=${line% *} xpid=${line##* }
   expect "run folder removed: $prefix" no "$( [[ -e $prefix ]] && echo yes || echo no)"

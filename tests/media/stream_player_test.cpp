@@ -330,6 +330,38 @@ TEST(StreamPlayer, ClickableSoundAreaPlaysAndLeavesThePresentationStopped) {
     EXPECT_EQ(rig.player.CurrentCue()->areas[0].state, 0);
 }
 
+// A click that leads to another cue leaves no frame of the pressed area
+// behind: the area goes idle and the view is repainted from the back buffer.
+TEST(StreamPlayer, AreaLeftByItsClickGoesIdleAndItsFrameWithIt) {
+    StreamRig rig;
+    StreamBuilder b(true, 1, 64, 32);
+    b.AddScene(1024, 16384);
+    uint32_t p = b.AddPicture(0, SmallBmp());
+    Script probe;  // where the second cue starts
+    probe.TimedCue(2).Picture(100, 0, 0, 16, 8, p).AreaJump(1022, 0, 10, 10, 20, 20, 0, 0, 1).EndTimedCue();
+    const uint32_t second = b.WordPosition(0, probe.size());
+    Script s;
+    s.TimedCue(2).Picture(100, 0, 0, 16, 8, p).AreaJump(1022, 0, 10, 10, 20, 20, 0, 0, second).EndTimedCue();
+    s.TimedCue(2).Picture(100, 16, 8, 16, 8, p).EndTimedCue();
+    b.SetScript(0, s);
+    rig.Install(1, b.Build());
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(100);
+    StreamCue* first = rig.player.CurrentCue();
+    ASSERT_EQ(first->areas.size(), 1u);
+    rig.player.ButtonDown(15, 15);
+    rig.player.Paint();
+    EXPECT_TRUE(rig.log.Has("frame 10,10 20x20 0,128,64 width 2"));  // pressed
+    rig.log.lines.clear();
+    rig.player.ButtonUp(15, 15);
+    EXPECT_EQ(rig.player.CurrentScene().currentCue, 1);
+    EXPECT_EQ(first->areas[0].state, 0);
+    EXPECT_TRUE(rig.log.Has("invalidate"));
+    rig.log.lines.clear();
+    rig.player.Paint();
+    EXPECT_FALSE(rig.log.Has("frame"));
+}
+
 TEST(StreamPlayer, ClickableAreaStateChanges) {
     StreamRig rig;
     rig.Install(1, OneScene([](StreamBuilder& b, Script& s) {
@@ -365,6 +397,31 @@ TEST(StreamPlayer, ClickableAreaStateChanges) {
     rig.player.Paint();
     EXPECT_TRUE(rig.log.Has("frame 0,0 10x10 0,128,64 width 2"));
     EXPECT_TRUE(rig.log.Has("view part 0,0 8x8 at 21,1"));  // the fixed area's picture, centred
+    // The pointer shows the link cursor over both areas, edges included.
+    EXPECT_TRUE(rig.player.AreaAt(5, 5) && rig.player.AreaAt(10, 10) && rig.player.AreaAt(25, 5));
+    EXPECT_FALSE(rig.player.AreaAt(15, 5) || rig.player.AreaAt(5, 11));
+}
+
+// A repaint copies the back buffer over what a wipe uncovered so far: its
+// next run draws all of it again, then goes on band by band.
+TEST(StreamPlayer, RepaintDuringAWipeDrawsItsBandsAgain) {
+    StreamRig rig;
+    rig.Install(1, OneScene([](StreamBuilder& b, Script& s) {
+        uint32_t p = b.AddPicture(0, SmallBmp(16, 8));
+        s.TimedCue(1).Picture(100, 0, 0, 16, 8, p).Effect(3, 1, 0, 8).EndTimedCue();  // 80 ms
+    }));
+    ASSERT_EQ(rig.Open(), 1);
+    rig.Run(45);
+    EXPECT_TRUE(rig.log.Has("view part 0,2 16x1 at 0,2"));
+    rig.log.lines.clear();
+    rig.player.Paint();
+    rig.Run(5);
+    rig.Run(10);  // 10 ms a row
+    const std::vector<std::string> expected = {"copy back 0,0 64x32", "view part 0,0 16x4 at 0,0",
+                                               "view part 0,4 16x1 at 0,4"};
+    std::vector<std::string> drawn;
+    for (const std::string& l : rig.log.lines) drawn.push_back(l.substr(l.find(' ') + 1));
+    EXPECT_EQ(drawn, expected) << rig.log.Text();
 }
 
 TEST(StreamPlayer, PlayFromAPositionSwapsInItsScene) {

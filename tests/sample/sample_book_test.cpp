@@ -34,12 +34,13 @@ protected:
         for (Subbook* s = FirstSubbook(); s; s = s->next) {
             ASSERT_EQ(LoadIndexTable(s), 0) << s->title;
             LoadGaijiFonts(s);
-            subbooks.push_back(s);
+            if (s->catalog->mediaKind == kStreamMediaKind) stream = s;
+            else subbooks.push_back(s);
         }
         ASSERT_EQ(subbooks.size(), 2u);
         std::string error;
         ASSERT_TRUE(mkbook::ReadDictionarySource(TAVOLIN_SAMPLE_SOURCE, &source, &error)) << error;
-        ASSERT_EQ(source.subbooks.size(), 2u);
+        ASSERT_EQ(source.subbooks.size(), 3u);  // the third is the stream
     }
     void TearDown() override {
         FreeBookList();
@@ -72,7 +73,8 @@ protected:
     std::string root;
     MemorySettings settings;
     SearchRequest request;
-    std::vector<Subbook*> subbooks;
+    std::vector<Subbook*> subbooks;  // the two dictionaries
+    Subbook* stream = nullptr;
     mkbook::DictionarySource source;
 };
 

@@ -68,6 +68,37 @@ TEST(DisplayModel, PrepareFoldsIndentsColoursLinksAndNarrowsLatin) {
     EXPECT_EQ(text->items[6].attributes.textColour, 0u);
 }
 
+TEST(DisplayModel, MediaCaptionsReadAsTextNarrowWhereNarrow) {
+    CraftedBook book;
+    TextEncoder e;
+    // Latin letters and digits of captions stored as book makers store them:
+    // full-width forms inside narrow marks, which the picture mark keeps
+    // as raw words and the sound mark keeps for its first word only.
+    e.NarrowAscii(true).ColourPicture(1, 1, "8ビットBMP（付）", TextAddress{2, 0}).Newline();
+    e.Sound(1, 0, TextAddress{3, 0}, TextAddress{3, 64}, "16ビット").Newline();
+    // A picture mark whose caption is nothing but narrow codes.
+    e.Word(0x1F4D).Bcd(1).Bcd(2).Bcd(0).Bcd(0).Bcd(0).Bcd(0).Address(TextAddress{4, 0});
+    e.BeginNarrow().EndNarrow().Word(0x1F6D).NarrowAscii(false).Text("後");
+    SearchHit hit;
+    DecodedTextPtr text = Prepared(book, e, hit);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(Render(text.get()), "[8ビットBMP（付）]\n[16ビット]\n[<0x81>]後");
+    for (const DisplayItem& item : text->items) {
+        EXPECT_FALSE(!item.IsGaiji() && item.code[0] == 0x1F) << "an escape word left as an item";
+        if (!item.IsSingleByte()) {
+            EXPECT_EQ(item.attributes.charFormat & kFormatSizeMask, kSizeNormal) << "kana and brackets stay wide";
+        }
+    }
+    EXPECT_NE(text->items[0].link, nullptr);
+    EXPECT_EQ(text->items[0].link, text->items[5].link);  // 8 ... B of one picture mark
+    const DisplayItem& placeholder = text->items[text->items.size() - 3];
+    EXPECT_EQ(placeholder.code[0], kItemPicturePlaceholder);
+    ASSERT_NE(placeholder.link, nullptr);
+    EXPECT_EQ(placeholder.link->linkKind, kLinkPicture) << "the empty mark keeps a place to click";
+    FormatMediaCaptions(text.get());  // a second run changes nothing
+    EXPECT_EQ(Render(text.get()), "[8ビットBMP（付）]\n[16ビット]\n[<0x81>]後");
+}
+
 TEST(DisplayModel, LayoutWidthsIndentsAndWrapping) {
     CraftedBook book;
     TextEncoder e;
@@ -122,6 +153,66 @@ TEST(DisplayModel, KeepTogetherRunsMoveToTheNextLineWhole) {
     EXPECT_GT(it.back().y, 50);
 }
 
+TEST(DisplayModel, WordsStayWholeAndClosingPunctuationOffTheLineStart) {
+    CraftedBook book;
+    TextEncoder e;
+    e.NarrowAscii(true).Text("it is another").Newline();  // room for ten letters a line
+    e.Text("a abcdefghijklmn").Newline();                 // a word wider than a line
+    e.NarrowAscii(false).Text("一二三四五六七八九十。").Newline();
+    e.NarrowAscii(true).Text("abcdef don't").Newline();
+    e.Text("abcdefghij k").Newline();   // a space at the end of the line
+    e.Text("abcdef ghi.,").Newline();   // two marks after a word
+    e.NarrowAscii(false).Text("一二三四五六七八九十。」").Newline();
+    SearchHit hit;
+    DecodedTextPtr text = Prepared(book, e, hit);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(Render(text.get()), "it is another\na abcdefghijklmn\n一二三四五六七八九十。\nabcdef don't\n"
+              "abcdefghij k\nabcdef ghi.,\n一二三四五六七八九十。」\n");
+    const auto& it = text->items;
+    struct Place {
+        int x, y;
+        bool operator==(const Place&) const = default;
+    };
+    auto placesOf = [&](bool characterWrap) {
+        DisplayModel m = Model(2 + 10 * 8 + 2 + 1, 500);
+        m.characterWrap = characterWrap;
+        LayoutText(m, text.get(), 0);
+        std::vector<Place> places;
+        for (const DisplayItem& item : it) places.push_back({item.x, item.y});
+        return places;
+    };
+    const std::vector<Place> words = placesOf(false);
+    // "another" moves to the next line whole.
+    EXPECT_EQ(words[6], (Place{2, 18})) << "a of another";
+    EXPECT_EQ(words[12], (Place{2 + 6 * 8, 18})) << "r of another";
+    // The word wider than a line breaks between characters where it is.
+    EXPECT_EQ(words[16], (Place{2 + 2 * 8, 34})) << "a of the long word";
+    EXPECT_EQ(words[24], (Place{2, 50})) << "its ninth letter starts the next line";
+    // Five kanji a line; the full stop after the tenth stays on its line.
+    EXPECT_EQ(words[31 + 9], (Place{2 + 4 * 16, 82}));
+    EXPECT_EQ(words[31 + 10], (Place{2 + 5 * 16, 82})) << "。 at the end of the line, not the start of one";
+    // The apostrophe holds its word together: "don't" moves on whole.
+    EXPECT_EQ(words[50], (Place{2, 114})) << "d of don't";
+    EXPECT_EQ(words[54], (Place{2 + 4 * 8, 114})) << "t of don't";
+    // The space stays at the end of the full line; the next word starts one.
+    EXPECT_EQ(words[66], (Place{2 + 10 * 8, 130})) << "the space";
+    EXPECT_EQ(words[67], (Place{2, 146})) << "k";
+    // ".," needs the room of its first mark: "ghi" goes on with both.
+    EXPECT_EQ(words[76], (Place{2, 178})) << "g of ghi";
+    EXPECT_EQ(words[80], (Place{2 + 4 * 8, 178})) << "the comma";
+    // 。」 after the tenth kanji: it goes on with them, no line starts with 」.
+    EXPECT_EQ(words[82 + 8], (Place{2 + 3 * 16, 210})) << "九";
+    EXPECT_EQ(words[82 + 9], (Place{2, 226})) << "十 goes to the next line with its marks";
+    EXPECT_EQ(words[82 + 11], (Place{2 + 2 * 16, 226})) << "」";
+
+    // The characters as they come, with the setting.
+    const std::vector<Place> characters = placesOf(true);
+    EXPECT_EQ(characters[6], (Place{2 + 6 * 8, 2})) << "a of another";
+    EXPECT_EQ(characters[10], (Place{2, 18})) << "anot|her";
+    EXPECT_EQ(characters[31 + 10], (Place{2, 98})) << "a line that starts with 。";
+    EXPECT_EQ(characters[53], (Place{2, 130})) << "don|'t, a line further down after the one of 。";
+}
+
 TEST(DisplayModel, ShortTextsHaveNoScrollBarAndLongOnesScrollByLines) {
     CraftedBook book;
     TextEncoder shortText, longText;
@@ -169,6 +260,47 @@ TEST(DisplayModel, ShortTextsHaveNoScrollBarAndLongOnesScrollByLines) {
     // a pane of exactly one line pages by one line
     m.clientHeight = 16;
     EXPECT_EQ(ScrollBarLines(m, kScrollPageDown, 0), 1);
+    ClearDisplay(m);
+}
+
+TEST(DisplayModel, AResizedPaneKeepsItsTopLine) {
+    CraftedBook book;
+    TextEncoder e;
+    for (int i = 0; i < 30; ++i) e.Text("一二三四五六七八九十" + std::to_string(i % 10)).Newline();
+    SearchHit hit;
+    DecodedTextPtr text = Prepared(book, e, hit);
+    ASSERT_TRUE(text);
+    const auto& it = text->items;
+    RecordingHost host;
+    DisplayModel m = Model(2 + 11 * 16 + 8, 160, &host);  // every paragraph on one line
+    m.display = text.release();
+    m.textCount = 1;
+    UpdateDisplay(m);
+    ScrollDisplay(m, 12);
+    const DisplayItem& top = it[12 * 12];  // paragraph 12 starts the top line
+    ASSERT_EQ(top.y + m.scrollOffset, 2);
+    struct Case {
+        int width;
+        int topLine;  // where paragraph 12 begins
+    } cases[] = {
+        {2 + 6 * 16 + 3, 24},       // narrower: six characters a line, two lines a paragraph
+        {2 + 3 * 16 + 3, 48},       // four
+        {2 + 11 * 16 + 8, 12},      // as it was
+        {1000, 12},                 // wider than any paragraph
+    };
+    for (const Case& c : cases) {
+        m.clientWidth = c.width;
+        UpdateDisplayKeepingTop(m);
+        EXPECT_EQ(m.scrollPos, c.topLine) << c.width;
+        EXPECT_EQ(top.y + m.scrollOffset, 2) << "the paragraph's first line is the top line";
+        EXPECT_EQ(host.position, m.scrollPos);
+        EXPECT_EQ(host.recorded, m.scrollPos) << "the history remembers the new line";
+    }
+    // Near the end the scroll range decides: the last lines fill the pane.
+    ScrollDisplay(m, 100);
+    m.clientHeight = 320;
+    UpdateDisplayKeepingTop(m);
+    EXPECT_EQ(m.scrollPos, m.scrollMax);
     ClearDisplay(m);
 }
 

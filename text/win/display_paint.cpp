@@ -21,6 +21,17 @@ namespace {
 constexpr COLORREF kSelectedText = RGB(255, 255, 255);
 constexpr COLORREF kSelectedBack = RGB(0, 0, 0);
 
+constexpr wchar_t kTemplateFace[] = L"ＭＳ ゴシック";
+
+struct ChosenFont {
+    HFONT font = nullptr;  // null: the stock font
+    std::wstring face = kTemplateFace;
+};
+ChosenFont& Chosen() {
+    static ChosenFont chosen;
+    return chosen;
+}
+
 bool IsFormatted(uint32_t charFormat) {
     return (charFormat & (kFormatSizeMask | kFormatItalic | kFormatDecorated | kFormatEmphasis)) != 0;
 }
@@ -29,8 +40,7 @@ bool IsFormatted(uint32_t charFormat) {
 // the template when an item's format asks for more.
 class ItemFonts {
 public:
-    explicit ItemFonts(HDC dc)
-        : dc_(dc), stock_(static_cast<HFONT>(::GetStockObject(OEM_FIXED_FONT))), selected_(dc, stock_) {
+    explicit ItemFonts(HDC dc) : dc_(dc), stock_(DisplayBaseFont()), selected_(dc, stock_) {
         TEXTMETRICW metrics = {};
         ::GetTextMetricsW(dc, &metrics);
         height_ = metrics.tmHeight;
@@ -55,7 +65,7 @@ public:
         ScopedFont font(::CreateFontW(height, width, 0, 0, FW_NORMAL, (format & kFormatItalic) ? TRUE : FALSE,
                                       (format & kFormatEmphasis) ? TRUE : FALSE, FALSE, SHIFTJIS_CHARSET,
                                       OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY, FIXED_PITCH | FF_MODERN,
-                                      L"ＭＳ ゴシック"));
+                                      Chosen().face.c_str()));
         selected_.Select(font ? static_cast<HGDIOBJ>(font.get()) : stock_);
         created_ = std::move(font);  // the font it replaces is no longer selected
     }
@@ -209,6 +219,15 @@ void DrawHitRow(HDC dc, const RECT& row, const SearchHit& hit, bool selected, bo
 }
 
 }  // namespace
+
+void SetDisplayFont(HFONT font, const wchar_t* face) {
+    Chosen().font = font;
+    Chosen().face = font && face && face[0] ? face : kTemplateFace;
+}
+
+HFONT DisplayBaseFont() {
+    return Chosen().font ? Chosen().font : static_cast<HFONT>(::GetStockObject(OEM_FIXED_FONT));
+}
 
 void PaintDisplay(HDC dc, const PaneView& view, int bottom) {
     if (!view.model || !view.model->display) return;

@@ -7,6 +7,13 @@
 #include "search/search.h"
 #include "text/display_model.h"
 
+// The font plain items are drawn with and the face of the fonts made for
+// formatted ones, in every pane and list: by default the stock OEM fixed
+// font and "ＭＳ ゴシック". The shell may set a font of the reader's choice
+// (it keeps the font alive while it is set); null restores the default.
+void SetDisplayFont(HFONT font, const wchar_t* face);
+HFONT DisplayBaseFont();
+
 // What the pane paints: the model's chain of texts at its scroll offset,
 // one text or (serial view) as many as reach the bottom.
 struct PaneView {

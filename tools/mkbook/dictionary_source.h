@@ -18,6 +18,8 @@ struct Glyph {
 struct Picture {
     std::string name;
     bool colour = false;
+    bool stream = false;               // a picture of the stream subbooks only
+    int scale = 1;                     // every cell is scale x scale pixels
     std::map<char, uint32_t> palette;  // colour pictures: cell -> 0xRRGGBB
     std::vector<std::string> rows;     // '#'/'.' for monochrome, palette cells for colour
 };
@@ -42,9 +44,42 @@ struct MultiSearch {
     std::map<int, std::vector<std::string>> candidates; // condition -> candidate words
 };
 
+// One line of a stream scene (see sample/README.md).
+struct StreamStep {
+    enum Kind { kPicture, kFade, kSound, kArea, kNext, kGo, kBook, kJump, kClose };
+    Kind kind = kPicture;
+    std::string name;         // picture or sound; the scene of go and jump
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string effect;       // picture: show, dissolve, wipe, mosaic, push, reveal, slide, block
+    int variant = 0;
+    int milliseconds = 0;     // effect or fade time; the delay of sound, next and go
+    std::string title;        // picture: the window's title from then on
+    bool frame = false;       // area: framed while pointed at and pressed
+    std::string scene, cue, sound;     // area: what a click does (one of them)
+    std::string subbook, heading;      // book: the entry shown in the frame
+    int line = 0;
+};
+
+struct StreamCueSource {
+    std::string mode;  // continue, stop, chain, immediate
+    std::string name;  // for areas that jump to it
+    std::vector<StreamStep> steps;
+    int line = 0;
+};
+
+struct StreamSceneSource {
+    std::string name;
+    std::string next;  // the scene its last cue goes on to (empty: none)
+    std::vector<StreamCueSource> cues;
+    int line = 0;
+};
+
 struct SubbookSource {
     std::string directory;
     std::string title;
+    bool stream = false;  // a stream subbook: scenes instead of entries
+    int width = 0, height = 0;
+    std::vector<StreamSceneSource> scenes;
     std::vector<std::string> copyright;
     std::vector<std::string> menu;
     std::vector<MultiSearch> multiSearches;

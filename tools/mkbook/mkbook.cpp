@@ -21,7 +21,9 @@
 #include "tools/bookwriter/index_writer.h"
 #include "tools/bookwriter/media_writer.h"
 #include "tools/bookwriter/text_encoder.h"
+#include "tools/mkbook/book_media.h"
 #include "tools/mkbook/dictionary_source.h"
+#include "tools/mkbook/stream_builder.h"
 
 namespace {
 
@@ -32,39 +34,8 @@ using bookwriter::TextEncoder;
 using namespace mkbook;
 
 constexpr uint16_t kFirstGaijiCode = 0xA121;
-constexpr int kSampleRate = 22050;
-constexpr int kNoteMilliseconds = 150;
 // Sound-mark format word: mono, 16 bits, 22050 Hz (the data carries its own format too).
 constexpr uint16_t kSoundFormatWord = 1;
-
-struct Failure {
-    std::string message;
-};
-
-std::string Sjis(const std::string& utf8) {
-    std::string out;
-    if (!Utf8ToSjis(utf8, &out)) throw Failure{"no Shift JIS form for \"" + utf8 + "\""};
-    return out;
-}
-
-// Book titles are stored as two-byte characters only: ASCII becomes its
-// full-width form (a space the ideographic space).
-std::string WideTitle(const std::string& utf8) {
-    std::string wide;
-    for (unsigned char c : utf8) {
-        if (c == ' ') {
-            wide += "\xE3\x80\x80";  // U+3000 in UTF-8
-        } else if (c > 0x20 && c < 0x7F) {
-            const unsigned code = 0xFF01 + (c - 0x21);
-            wide += char(0xE0 | (code >> 12));
-            wide += char(0x80 | ((code >> 6) & 0x3F));
-            wide += char(0x80 | (code & 0x3F));
-        } else {
-            wide += char(c);
-        }
-    }
-    return Sjis(wide);
-}
 
 // Gaiji code of a glyph: wide and narrow glyphs are numbered separately,
 // running through the 94 cells of a row.
@@ -93,62 +64,6 @@ Bytes GaijiFontFile(const std::vector<const Glyph*>& glyphs, bool narrow) {
         }
     }
     return font;
-}
-
-// A 24-bit BMP file of a colour picture (bottom-up rows, 4-byte aligned).
-Bytes ColourBmp(const Picture& picture) {
-    const int height = int(picture.rows.size());
-    const int width = int(picture.rows[0].size());
-    const int stride = (width * 3 + 3) & ~3;
-    const uint32_t bitsSize = uint32_t(stride * height);
-    Bytes bmp;
-    auto u16 = [&](uint32_t v) { bmp.push_back(uint8_t(v)); bmp.push_back(uint8_t(v >> 8)); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-    bmp.push_back('B');
-    bmp.push_back('M');
-    u32(54 + bitsSize);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(uint32_t(width));
-    u32(uint32_t(height));
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(bitsSize);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            auto found = picture.palette.find(picture.rows[size_t(y)][size_t(x)]);
-            if (found == picture.palette.end())
-                throw Failure{"picture " + picture.name + ": a cell without a palette colour"};
-            const uint32_t rgb = found->second;
-            bmp.push_back(uint8_t(rgb));
-            bmp.push_back(uint8_t(rgb >> 8));
-            bmp.push_back(uint8_t(rgb >> 16));
-        }
-        for (int pad = width * 3; pad < stride; ++pad) bmp.push_back(0);
-    }
-    return bmp;
-}
-
-// 16-bit mono samples: the notes one after another, each faded in and out.
-Bytes ToneSamples(const Sound& sound) {
-    Bytes samples;
-    const int perNote = kSampleRate * kNoteMilliseconds / 1000;
-    for (int hz : sound.notes) {
-        for (int i = 0; i < perNote; ++i) {
-            const double fade = std::min(1.0, std::min(i, perNote - i) / (kSampleRate * 0.01));
-            const double value = std::sin(2 * M_PI * hz * i / kSampleRate) * fade * 12000.0;
-            const int16_t sample = int16_t(std::lround(value));
-            samples.push_back(uint8_t(sample & 0xFF));
-            samples.push_back(uint8_t((uint16_t(sample) >> 8) & 0xFF));
-        }
-    }
-    return samples;
 }
 
 KeyCodes Codes(const uint16_t* codes) { return KeyCodes(codes, codes + KeyLength(codes)); }
@@ -187,6 +102,13 @@ public:
         AddMultiSearches();
     }
 
+    // Heading -> text position of every entry (after Build).
+    std::map<std::string, uint32_t> Positions() const {
+        std::map<std::string, uint32_t> positions;
+        for (const auto& [heading, index] : entryIndex_) positions[heading] = entryPositions_[index];
+        return positions;
+    }
+
 private:
     void AddGaiji() {
         std::vector<const Glyph*> wide, narrow;
@@ -215,6 +137,7 @@ private:
         }
         for (const Picture& picture : source_.pictures) {
             if (picture.rows.empty()) throw Failure{"picture " + picture.name + " has no rows"};
+            if (picture.stream) continue;  // in the stream subbooks only
             MediaPlace place;
             place.colour = picture.colour;
             place.width = int(picture.rows[0].size());
@@ -470,7 +393,17 @@ int main(int argc, char** argv) {
     }
     bookwriter::BookWriter book;
     try {
-        for (const SubbookSource& subbook : source.subbooks) SubbookBuilder(source, subbook, book).Build();
+        EntryPositions entries;
+        for (size_t i = 0; i < source.subbooks.size(); ++i) {
+            const SubbookSource& subbook = source.subbooks[i];
+            if (subbook.stream) {
+                BuildStreamSubbook(source, i, entries, book);
+                continue;
+            }
+            SubbookBuilder builder(source, subbook, book);
+            builder.Build();
+            entries[subbook.directory] = builder.Positions();
+        }
     } catch (const Failure& failure) {
         std::fprintf(stderr, "mkbook: %s: %s\n", argv[1], failure.message.c_str());
         return 1;
@@ -479,8 +412,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkbook: cannot write the book to %s\n", argv[2]);
         return 1;
     }
-    size_t entries = 0;
-    for (const SubbookSource& subbook : source.subbooks) entries += subbook.entries.size();
-    std::printf("mkbook: %zu subbooks, %zu entries -> %s\n", source.subbooks.size(), entries, argv[2]);
+    size_t entries = 0, scenes = 0;
+    for (const SubbookSource& subbook : source.subbooks) {
+        entries += subbook.entries.size();
+        scenes += subbook.scenes.size();
+    }
+    std::printf("mkbook: %zu subbooks, %zu entries, %zu stream scenes -> %s\n", source.subbooks.size(), entries,
+                scenes, argv[2]);
     return 0;
 }

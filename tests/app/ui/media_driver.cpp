@@ -653,6 +653,35 @@ void LongSound() {
     Check(WaitUntil([&] { return Text(v.frame) == L"Tavolin"; }), "and the books are loaded again");
 }
 
+// The shortcuts the picture window's menu shows, typed into the window.
+void PictureShortcuts() {
+    Viewer v;
+    if (!StartOn(v, {BookDir(L"features")}, kFeaturesTitle)) return;
+    Search(v.frame, L"ずはん");
+    Check(WaitEntry(v.frame, L"カラー図版の見本"), "the entry with the pictures");
+    const std::vector<POINT> marks = FindLinks(Pane(v.frame));
+    if (marks.empty()) return Check(false, "a picture mark on the screen");
+    HWND w = OpenPicture(v, marks[0]);
+    Check(w != nullptr, "a click opens the picture window");
+    if (!w) return;
+    const Image bands = LoadBmpFile(Env(L"TAVOLIN_SHARED") + L"\\books\\features\\media\\bands8.bmp");
+    ToFront(w);
+    Check(WaitUntil([&] { return ::GetForegroundWindow() == w; }), "the picture window is in front");
+    PressKey('I', VK_CONTROL);
+    ::Sleep(300);
+    CheckZoom(w, bands, 150, "Ctrl+I zooms in");
+    ToFront(w);
+    PressKey('O', VK_CONTROL);
+    ::Sleep(300);
+    CheckZoom(w, bands, 100, "Ctrl+O zooms out");
+    EmptyTheClipboard();
+    ToFront(w);
+    PressKey('A', VK_CONTROL);
+    PressKey('C', VK_CONTROL);
+    Check(WaitUntil([&] { return ClipboardHas(CF_DIB); }, 3000), "Ctrl+A and Ctrl+C copy the picture");
+    CheckEq(int(ClipboardDib().width), 64, "the whole picture");
+}
+
 struct NamedCase {
     const wchar_t* name;
     void (*run)();
@@ -660,6 +689,7 @@ struct NamedCase {
 };
 const NamedCase kCases[] = {
     {L"features_pictures", FeaturesPictures, false},
+    {L"picture_keys", PictureShortcuts, false},
     {L"features_sounds", FeaturesSounds, false},
     {L"sample", SamplePicturesAndSound, true},
     {L"odd", OddMedia, false},

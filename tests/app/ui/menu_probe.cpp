@@ -27,6 +27,15 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeGetMsg(int code, WPARAM w
             m->message = WM_NULL;
             return ::CallNextHookEx(nullptr, code, wp, lp);
         }
+        if (m->wParam & kPaneScrollFlag) {
+            HWND pane = ::FindWindowExW(m->hwnd, nullptr, L"ZUBRIDP_CLASS", nullptr);
+            reply.state = pane ? UINT(::GetScrollPos(pane, SB_VERT)) : 0xFFFFFFFFu;
+            COPYDATASTRUCT data = {kProbeReplyTag, sizeof reply, &reply};
+            ::SendMessageTimeoutW(reinterpret_cast<HWND>(m->lParam), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                  SMTO_ABORTIFHUNG, 2000, nullptr);
+            m->message = WM_NULL;
+            return ::CallNextHookEx(nullptr, code, wp, lp);
+        }
         const bool system = (m->wParam & kSystemMenuFlag) != 0;
         reply.id = UINT(m->wParam & ~kSystemMenuFlag);
         HMENU menu = system ? ::GetSystemMenu(m->hwnd, FALSE) : ::GetMenu(m->hwnd);

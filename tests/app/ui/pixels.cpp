@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <zlib.h>
+
 namespace ui {
 
 namespace {
@@ -135,6 +137,53 @@ int Mismatches(const Image& shown, const Image& expected, int dx, int dy) {
         }
     }
     return bad;
+}
+
+namespace {
+
+void PutBe32(std::string* out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(char((v >> shift) & 0xFF));
+}
+
+void PutChunk(std::string* png, const char* type, const std::string& data) {
+    PutBe32(png, uint32_t(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    png->append(typed);
+    PutBe32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+}
+
+}  // namespace
+
+bool SavePng(const Image& image, const std::wstring& path) {
+    if (image.Empty()) return false;
+    std::string rows;  // filter byte 0, then R, G, B of each pixel
+    rows.reserve(size_t(image.height) * (size_t(image.width) * 3 + 1));
+    for (int y = 0; y < image.height; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < image.width; ++x) {
+            const uint32_t p = image.At(x, y);
+            rows.push_back(char((p >> 16) & 0xFF));
+            rows.push_back(char((p >> 8) & 0xFF));
+            rows.push_back(char(p & 0xFF));
+        }
+    }
+    uLongf packedSize = compressBound(uLong(rows.size()));
+    std::string packed(packedSize, '\0');
+    if (compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+                 uLong(rows.size())) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+    std::string header;
+    PutBe32(&header, uint32_t(image.width));
+    PutBe32(&header, uint32_t(image.height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter choice, no interlace
+    std::string png = "\x89PNG\r\n\x1A\n";
+    PutChunk(&png, "IHDR", header);
+    PutChunk(&png, "IDAT", packed);
+    PutChunk(&png, "IEND", "");
+    std::ofstream out(path.c_str(), std::ios::binary);
+    out.write(png.data(), std::streamsize(png.size()));
+    return bool(out);
 }
 
 }  // namespace ui

@@ -26,5 +26,7 @@ Image Part(const Image& image, int x, int y, int width, int height);
 // Pixels of `shown` that differ from `expected` seen from (dx, dy) on; pixels
 // beyond `expected` count as different.
 int Mismatches(const Image& shown, const Image& expected, int dx = 0, int dy = 0);
+// Writes the image as an RGB PNG file; false when it cannot.
+bool SavePng(const Image& image, const std::wstring& path);
 
 }  // namespace ui

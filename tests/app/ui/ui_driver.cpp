@@ -22,6 +22,10 @@ using namespace ui;
 
 namespace {
 
+// A dialog of the viewer other than `besides` (null: any), e.g. one a dialog
+// or a command opens.
+HWND WaitOtherDialog(DWORD process, HWND besides);
+
 // ---- Settings ------------------------------------------------------------------------
 
 bool GetDword(const wchar_t* name, DWORD* value) {
@@ -211,6 +215,64 @@ void ManyHits() {
     Check(GetDword(L"divide_type", &divide) && divide == 1, "divide_type saved");
 }
 
+COLORREF ScreenPixel(int x, int y) {
+    HDC dc = ::GetDC(nullptr);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(nullptr, dc);
+    return c;
+}
+
+// A splitter drag whose capture is lost (a window switch) or that sees a
+// move without the button ends there: the line goes, the split stays.
+void SplitterDragEnds() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3) && WaitEntry(v.frame, L"はし"), "list and entry");
+    ::Sleep(300);
+    HWND list = List(v.frame);
+    RECT listRect, paneRect;
+    ::GetWindowRect(list, &listRect);
+    ::GetWindowRect(Pane(v.frame), &paneRect);
+    const LONG widthBefore = listRect.right - listRect.left;
+    POINT gap = {(listRect.right + paneRect.left) / 2, (paneRect.top + paneRect.bottom) / 2};
+    // The line is drawn 60 pixels into the entry's white background.
+    const POINT line = {gap.x + 60, paneRect.bottom - 5};
+    ::ScreenToClient(v.frame, &gap);
+    auto lineDrawn = [&] { return ScreenPixel(line.x, line.y) != RGB(255, 255, 255); };
+    auto listWidth = [&] {
+        RECT r;
+        ::GetWindowRect(List(v.frame), &r);
+        return r.right - r.left;
+    };
+    Check(!lineDrawn(), "no line before the drag");
+    struct Ending {
+        const char* what;
+        std::function<void()> end;
+    } endings[] = {
+        {"a lost capture", [&] { ::PostMessageW(v.frame, WM_CANCELMODE, 0, 0); }},
+        {"a move without the button", [&] { ::PostMessageW(v.frame, WM_MOUSEMOVE, 0, MAKELPARAM(gap.x + 70, gap.y)); }},
+    };
+    for (const Ending& e : endings) {
+        ::PostMessageW(v.frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap.x, gap.y));
+        ::PostMessageW(v.frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gap.x + 60, gap.y));
+        Check(WaitUntil(lineDrawn), std::string("the drag draws its line before ") + e.what);
+        e.end();
+        Check(WaitUntil([&] { return !lineDrawn(); }), std::string("the line goes after ") + e.what);
+        ::PostMessageW(v.frame, WM_LBUTTONUP, 0, MAKELPARAM(gap.x + 60, gap.y));
+        ::Sleep(300);
+        CheckEq(listWidth(), widthBefore, std::string("a later button-up moves nothing after ") + e.what);
+    }
+    Shot(L"after");
+    // A drag that ends with its button-up still moves the splitter.
+    ::PostMessageW(v.frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap.x, gap.y));
+    ::PostMessageW(v.frame, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(gap.x + 60, gap.y));
+    ::PostMessageW(v.frame, WM_LBUTTONUP, 0, MAKELPARAM(gap.x + 60, gap.y));
+    Check(WaitUntil([&] { return listWidth() >= widthBefore + 50; }), "a whole drag widens the list");
+}
+
 void MultipleBooks() {
     UseFeatures();
     SetDword(L"複数選択", 0xFFFFFFFF);
@@ -373,6 +435,38 @@ void BackForward() {
     Search(v.frame, L"ラーメン");
     Check(WaitTitle(v.frame, L"ラーメン"), "searching again shows it");
     Check(Grayed(v.frame, IDM_BACK) && !Grayed(v.frame, IDM_FORWARD), "it is the first node again");
+}
+
+// Back to an entry another frame shows flashes that frame; closed while it
+// flashes, it leaves the viewer working.
+void FlashingFrameCloses() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    SetDword(L"ウインドウ生成タイプ", 40057);
+    Viewer v;
+    if (!v.Start()) return;
+    HWND first = v.frame;
+    Search(first, L"ラーメン");
+    Check(WaitTitle(first, L"ラーメン"), "the first frame shows an entry");
+    Search(first, L"apple");
+    HWND second = nullptr;
+    Check(WaitUntil([&] {
+        for (HWND f : Frames()) {
+            if (f != first && Contains(Text(f), L"apple")) second = f;
+        }
+        return second != nullptr;
+    }), "a second frame shows the next entry");
+    if (!second) return;
+    ::RedrawWindow(first, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Command(second, IDM_BACK);  // shown in the first frame already: it flashes
+    ::Sleep(250);
+    ::PostMessageW(first, WM_CLOSE, 0, 0);
+    Check(WaitUntil([&] { return Frames().size() == 1; }), "the flashing frame closes");
+    ::Sleep(1200);  // past the end of the flash
+    Check(v.Running(), "the viewer runs on");
+    SetDword(L"ウインドウ生成タイプ", 0);
+    Search(second, L"はし");
+    Check(WaitRows(second, 3), "and the other frame searches");
 }
 
 void Pages() {
@@ -620,6 +714,54 @@ void RegistryAtExit() {
     Check(r.left == 33 && r.top == 44 && r.right - r.left == 620, "the first frame opens at the saved place");
 }
 
+// The last frame opens where it was closed next time, closed empty or with
+// one entry, by its close box or by 終了.
+void LastFrameComesBack() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    struct Run {
+        const char* how;
+        bool entry;     // shows an entry when it is closed
+        bool closeBox;  // closed by its close box, else by 終了
+        int x, y;
+    } runs[] = {
+        {"empty, close box", false, true, 50, 60},
+        {"one entry, exit", true, false, 120, 80},
+        {"empty, exit", false, false, 70, 30},
+        {"one entry, close box", true, true, 30, 90},
+    };
+    POINT expected = {0, 0};
+    for (const Run& run : runs) {
+        Viewer v;
+        if (!v.Start()) return;
+        RECT r;
+        ::GetWindowRect(v.frame, &r);
+        Check(r.left == expected.x && r.top == expected.y && r.right - r.left == 400,
+              std::string("before \"") + run.how + "\": the frame opens at the last place (" + std::to_string(r.left) +
+                  ", " + std::to_string(r.top) + ")");
+        if (run.entry) {
+            Search(v.frame, L"ラーメン");
+            Check(WaitEntry(v.frame, L"中華風のめん料理"), "an entry");
+            ::GetWindowRect(v.frame, &r);
+            CheckEq(int(r.bottom - r.top), 460, "the entry has the remembered height");
+        }
+        ::SetWindowPos(v.frame, nullptr, run.x, run.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::Sleep(200);
+        if (run.closeBox) {
+            ::PostMessageW(v.frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else {
+            Command(v.frame, IDM_EXIT);
+        }
+        CheckEq(int(v.WaitExit()), 0, std::string(run.how) + ": the viewer ends");
+        expected = {run.x, run.y};
+    }
+    Viewer v;
+    if (!v.Start()) return;
+    RECT r;
+    ::GetWindowRect(v.frame, &r);
+    Check(r.left == expected.x && r.top == expected.y, "the last place of the last run");
+}
+
 void MenusAndToolbar() {
     UseFeatures();
     SetString(L"書籍", kFeaturesTitle + L"/");
@@ -736,6 +878,160 @@ void TypingInTheSearchBox() {
     }), "Tab moves the focus to the entry pane");
 }
 
+// The window with the keyboard focus in the viewer's thread.
+HWND FocusOf(HWND frame) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(frame, nullptr), &info);
+    return info.hwndFocus;
+}
+
+// Makes the frame the foreground window with the focus in its search box
+// (activating a frame puts the focus there).
+bool FocusSearchBox(HWND frame) {
+    ::SetForegroundWindow(frame);
+    if (WaitUntil([&] { return FocusOf(frame) == Edit(frame); }, 1500)) return true;
+    ::ShowWindow(frame, SW_MINIMIZE);
+    ::ShowWindow(frame, SW_RESTORE);
+    ::SetForegroundWindow(frame);
+    return WaitUntil([&] { return FocusOf(frame) == Edit(frame); });
+}
+
+// Enter and Tab in a frame's search box after another frame closed, by each
+// road a frame closes: its close box, 他を全て閉じる, a book update.
+void KeysAfterAnotherFrameCloses() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    HWND remaining = v.frame;
+    Search(remaining, L"ラーメン");
+    Check(WaitTitle(remaining, L"ラーメン"), "the first frame shows an entry");
+    // A second frame, opened in new-window mode.
+    auto openAnother = [&]() -> HWND {
+        SetDword(L"ウインドウ生成タイプ", 40057);
+        const size_t before = Frames().size();
+        Search(remaining, L"apple");
+        HWND other = nullptr;
+        WaitUntil([&] {
+            for (HWND f : Frames()) {
+                if (f != remaining && Contains(Text(f), L"apple")) other = f;
+            }
+            return other != nullptr && Frames().size() == before + 1;
+        });
+        SetDword(L"ウインドウ生成タイプ", 0);
+        return other;
+    };
+    auto keysWork = [&](const std::string& road) {
+        Check(FocusSearchBox(remaining), road + ": the search box has the focus");
+        ::SendMessageW(Edit(remaining), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"はし"));
+        PressKey(VK_RETURN);
+        Check(WaitRows(remaining, 3), road + ": Enter in the search box searches");
+        Check(FocusSearchBox(remaining), road + ": the search box has the focus again");
+        PressKey(VK_TAB);
+        Check(WaitUntil([&] { return FocusOf(remaining) == Pane(remaining); }), road + ": Tab moves to the entry");
+        Command(remaining, IDM_BACK);  // the entry again, without its list
+        WaitUntil([&] { return Rows(remaining) == 0; });
+    };
+
+    HWND other = openAnother();
+    Check(other != nullptr, "a second frame");
+    FocusSearchBox(remaining);
+    ::PostMessageW(other, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Check(WaitUntil([&] { return Frames().size() == 1; }), "the close box closes the other frame");
+    keysWork("close box");
+
+    other = openAnother();
+    FocusSearchBox(remaining);
+    Command(remaining, IDM_CLOSE_OTHERS);
+    Check(WaitUntil([&] { return Frames().size() == 1; }), "close others closes the other frame");
+    keysWork("close others");
+
+    other = openAnother();
+    FocusSearchBox(remaining);
+    Command(remaining, IDM_UPDATE_BOOKS);
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+        dialog = ::FindWindowW(L"#32770", L"CD-ROMドライブ設定 - Tavolin -");
+        return dialog && ::IsWindowVisible(dialog);
+    });
+    Check(dialog != nullptr, "the drive dialog opens");
+    if (!dialog) return;
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    HWND question = nullptr;
+    WaitUntil([&] { return (question = FindBox()) != nullptr && ::IsWindowVisible(question); });
+    if (question) ::PostMessageW(question, WM_COMMAND, IDYES, 0);
+    Check(WaitUntil([&] { return Frames().size() == 1 && Text(remaining) == L"Tavolin"; }),
+          "the book update closes the other frame");
+    keysWork("book update");
+}
+
+// Share of the pixels of a window's client rectangle (left, top, width,
+// height) that are black.
+double BlackShare(HWND w, int left, int top, int width, int height) {
+    POINT origin = {0, 0};
+    ::ClientToScreen(w, &origin);
+    HDC dc = ::GetDC(nullptr);
+    int black = 0, all = 0;
+    for (int y = top; y < top + height; y += 2) {
+        for (int x = left; x < left + width; x += 2) {
+            black += ::GetPixel(dc, origin.x + x, origin.y + y) == RGB(0, 0, 0) ? 1 : 0;
+            ++all;
+        }
+    }
+    ::ReleaseDC(nullptr, dc);
+    return all ? double(black) / all : 0;
+}
+
+// Every shortcut the frame menu shows works: Ctrl+B (back) wherever the
+// focus is in the frame, Ctrl+A and Ctrl+C from the list as from the entry.
+void MenuShortcuts() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Check(Contains(MenuItem(v.frame, IDM_BACK).text, L"Ctrl+B"), "the back item shows Ctrl+B");
+    Search(v.frame, L"ラーメン");
+    Check(WaitTitle(v.frame, L"ラーメン"), "first entry");
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3) && WaitTitle(v.frame, L"はし【橋】"), "then a list and its first entry");
+    HWND frame = v.frame;
+    struct Place {
+        const char* name;
+        int tabs;  // from the search box: 1 the entry, 2 the list
+    } places[] = {{"the search box", 0}, {"the entry", 1}, {"the list", 2}};
+    for (const Place& place : places) {
+        Check(FocusSearchBox(frame), std::string("focus for ") + place.name);
+        for (int i = 0; i < place.tabs; ++i) {
+            HWND before = FocusOf(frame);
+            PressKey(VK_TAB);
+            WaitUntil([&] { return FocusOf(frame) != before; });
+        }
+        HWND expected = place.tabs == 0 ? Edit(frame) : place.tabs == 1 ? Pane(frame) : List(frame);
+        Check(FocusOf(frame) == expected, std::string("the focus is in ") + place.name);
+        PressKey('B', VK_CONTROL);
+        Check(WaitTitle(frame, L"ラーメン"), std::string("Ctrl+B in ") + place.name + " goes back");
+        Command(frame, IDM_FORWARD);
+        Check(WaitTitle(frame, L"はし【橋】") && WaitRows(frame, 3), "forward again");
+    }
+    // Ctrl+A from the list selects the whole entry, as from the entry.
+    HWND pane = Pane(frame);
+    RECT client;
+    ::GetClientRect(pane, &client);
+    int lineHeight = 0, charWidth = 0;
+    FontMetrics(&lineHeight, &charWidth);
+    auto selected = [&] { return BlackShare(pane, 2, 2, 2 * charWidth, lineHeight) > 0.5; };
+    Check(!selected(), "nothing selected at first");
+    FocusSearchBox(frame);
+    PressKey(VK_TAB);
+    WaitUntil([&] { return FocusOf(frame) == Pane(frame); });
+    PressKey(VK_TAB);
+    Check(WaitUntil([&] { return FocusOf(frame) == List(frame); }), "the list has the focus");
+    PressKey('A', VK_CONTROL);
+    Check(WaitUntil(selected), "Ctrl+A in the list selects the entry");
+    Shot(L"all-selected");
+}
+
 void FollowReferenceAndBack() {
     UseFeatures();
     SetString(L"書籍", kFeaturesTitle + L"/");
@@ -828,6 +1124,164 @@ void SelectWordAndSearch() {
     Shot(L"all-selected");
 }
 
+// Picture and sound captions read as text, their Latin letters and digits
+// narrow.
+void MediaCaptions() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"ずはん");
+    Check(WaitEntry(v.frame, L"8ビットBMP（パレット付き）"), "picture captions as text: " + Utf8(Entry(v.frame)));
+    Check(Contains(Entry(v.frame), L"24ビットBMP") && Contains(Entry(v.frame), L"JPEG"), "every picture caption");
+    Shot(L"pictures");
+    Search(v.frame, L"おと");
+    Check(WaitEntry(v.frame, L"16ビット・モノラル・22050Hz"), "sound captions as text: " + Utf8(Entry(v.frame)));
+    Shot(L"sounds");
+}
+
+// Reading a long English entry: words are kept whole (or, with "char_wrap",
+// broken anywhere), and a narrower or wider frame keeps the top line.
+void ReadingLongEntries() {
+    UseBooks({BookDir(L"gcide-small")});
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"abandon");
+    Check(WaitEntry(v.frame, L"To cast or drive out"), "a long entry");
+    Shot(L"words");
+    HWND pane = Pane(v.frame);
+    Command(v.frame, IDM_SHOW_LIST);  // the entry alone, as wide as the frame
+    auto scrollPos = [&] { return PaneScrollPosition(v.frame); };
+    for (int i = 0; i < 12; ++i) ::SendMessageW(pane, WM_VSCROLL, SB_LINEDOWN, 0);
+    CheckEq(scrollPos(), 12, "scrolled twelve lines down");
+    RECT r;
+    ::GetWindowRect(v.frame, &r);
+    int last = 12;
+    for (int width : {300, 250, 520, 400}) {
+        ::SetWindowPos(v.frame, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        ::Sleep(300);
+        const int now = scrollPos();
+        Check(width < 400 ? now > last || (last > 12 && now >= last) : now < last || now == 12,
+              "width " + std::to_string(width) + ": the top line's text stays on top (line " + std::to_string(now) +
+                  " after " + std::to_string(last) + ")");
+        if (width == 250) Shot(L"narrow");
+        last = now;
+    }
+    CheckEq(scrollPos(), 12, "back at the first width: the same top line");
+    CheckEq(int(v.Exit()), 0, "the viewer ends");
+    // The lines broken between any two characters, with the setting.
+    SetDword(L"char_wrap", 1);
+    Viewer again;
+    if (!again.Start()) return;
+    Search(again.frame, L"abandon");
+    Check(WaitEntry(again.frame, L"To cast or drive out"), "the entry with char_wrap");
+    Shot(L"characters");
+}
+
+// 設定 → 表示フォント: the system font dialog sets the face and size of the
+// entry and the list, and the next start keeps them.
+void DisplayFontFromTheDialog() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    const std::wstring face = L"IPAゴシック";
+    int rowBefore = 0;
+    {
+        Viewer v;
+        if (!v.Start()) return;
+        Check(!Grayed(v.frame, IDM_DISPLAY_FONT), "the font item is enabled");
+        CheckEq(std::wstring(MenuItem(v.frame, IDM_DISPLAY_FONT).text), std::wstring(L"表示フォント(&F)..."),
+                "its text");
+        Search(v.frame, L"はし");
+        Check(WaitRows(v.frame, 3) && WaitEntry(v.frame, L"川や谷"), "list and entry");
+        rowBefore = int(::SendMessageW(List(v.frame), LB_GETITEMHEIGHT, 0, 0));
+        Shot(L"before");
+        Command(v.frame, IDM_DISPLAY_FONT);
+        HWND dialog = WaitOtherDialog(v.Process(), nullptr);
+        Check(dialog != nullptr, "the font dialog opens");
+        if (!dialog) return;
+        HWND faces = ::GetDlgItem(dialog, 0x470), sizes = ::GetDlgItem(dialog, 0x472);  // cmb1, cmb3
+
+        const LRESULT found = ::SendMessageW(faces, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(face.c_str()));
+        Check(found != CB_ERR, "the face is offered");
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE), LPARAM(faces));
+        ::SendMessageW(sizes, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"20"));
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x472, CBN_EDITCHANGE), LPARAM(sizes));
+        Shot(L"dialog");
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        Check(WaitUntil([&] { return !::IsWindow(dialog); }), "OK closes the dialog");
+        Check(WaitUntil([&] { return ::SendMessageW(List(v.frame), LB_GETITEMHEIGHT, 0, 0) > rowBefore + 5; }),
+              "the list's rows grow with the font");
+        CheckEq(GetString(L"display_font"), face, "the face is stored");
+        DWORD height = 0;
+        const bool stored = GetDword(L"display_font_height", &height);
+        Check(stored && height >= 24 && height <= 30, "and its height in pixels (" + std::to_string(height) + ")");
+        Check(WaitEntry(v.frame, L"川や谷"), "the entry is still shown");
+        Shot(L"after");
+    }
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"はし");
+    Check(WaitRows(v.frame, 3), "after a restart");
+    Check(::SendMessageW(List(v.frame), LB_GETITEMHEIGHT, 0, 0) > rowBefore + 5, "the stored font is used again");
+    Shot(L"restarted");
+    Search(v.frame, L"たかはし");
+    Check(WaitEntry(v.frame, L"異体字"), "an entry with gaiji in the large font");
+    Shot(L"gaiji");
+}
+
+// The hit whose heading is the typed word is shown first and selected; the
+// list keeps its order.
+void BestMatchFirst() {
+    UseBooks({BookDir(L"gcide-small")});
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"ab");
+    Check(WaitRows(v.frame, 2), "two hits for ab");
+    CheckEq(Row(v.frame, 0), std::wstring(L"Ab-"), "the list keeps its order");
+    Check(WaitTitle(v.frame, L"Ab ＧＣＩＤＥ"), "the entry of Ab is shown: " + Utf8(Text(v.frame)));
+    CheckEq(int(::SendMessageW(List(v.frame), LB_GETCURSEL, 0, 0)), 1, "and its row selected");
+    Shot(L"ab");
+    Search(v.frame, L"ABANDON");
+    Check(WaitTitle(v.frame, L"Abandon"), "letter case does not count");
+    CheckEq(int(::SendMessageW(List(v.frame), LB_GETCURSEL, 0, 0)), 0, "the first of equal headings");
+}
+
+// A selection dragged onto the search box is searched; dropped elsewhere,
+// nothing happens.
+void DropSelectionOnSearchBox() {
+    UseFeatures();
+    SetString(L"書籍", kFeaturesTitle + L"/");
+    Viewer v;
+    if (!v.Start()) return;
+    Search(v.frame, L"ラーメン");
+    Check(WaitEntry(v.frame, L"中華風のめん料理"), "entry shown");
+    ::SetForegroundWindow(v.frame);
+    int lineHeight = 0, charWidth = 0;
+    FontMetrics(&lineHeight, &charWidth);
+    const int x = 2 + 6 * charWidth + charWidth / 4, y = 2 + lineHeight + lineHeight / 2;  // on 料 of 料理
+    HWND pane = Pane(v.frame);
+    ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Check(WaitUntil([&] { return Text(Edit(v.frame)).empty(); }), "the word is selected");
+    // Dropped inside the entry: nothing is searched.
+    ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageW(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + 3 * lineHeight));
+    ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, y + 3 * lineHeight));
+    ::Sleep(500);
+    Check(FindBox() == nullptr && Text(Edit(v.frame)).empty(), "a drop inside the entry searches nothing");
+    // Dropped on the search box's edit field: the word is searched.
+    RECT edit;
+    ::GetWindowRect(Edit(v.frame), &edit);
+    POINT drop = {(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2};
+    ::ScreenToClient(pane, &drop);
+    ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageW(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(drop.x, drop.y));
+    Shot(L"dragging");
+    ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(drop.x, drop.y));
+    CheckEq(AnswerBox(), kFeaturesTitle + L"に、「料理」はありませんでした。", "a drop on the search box searches the word");
+    CheckEq(Text(Edit(v.frame)), std::wstring(L"料理"), "the word went into the search box");
+}
+
 // The bundled sample book (made by the native build): its directory is the
 // third argument; without it the case is skipped (exit code 77).
 std::wstring g_sampleBook;
@@ -914,6 +1368,66 @@ void DriveDialogAtStart() {
           "closing the dialog goes on with discovery");
     CheckEq(GetString(L"test_drives"), BookDir(L"features"), "the list edit was not saved");
     v.frame = frame;
+}
+
+HWND WaitOtherDialog(DWORD process, HWND besides) {
+    HWND found = nullptr;
+    WaitUntil([&] {
+        for (HWND w : WindowsOf(L"#32770", process)) {
+            if (w != besides && ::IsWindowVisible(w)) found = w;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+// A first start without any settings: the scan finds nothing, the drive
+// dialog opens, 参照 picks a book's CATALOGS (upper case, as on a disc) on
+// the hard disk, and OK loads it.
+void FirstStartAddingABook() {
+    Viewer v;
+    v.Start(false);
+    CheckEq(AnswerBox(), std::wstring(L"EPWINGのCD-ROMを認識できませんでした。ドライブ設定ダイアログを開きます。"),
+            "no book found at first");
+    HWND dialog = WaitDriveDialog();
+    Check(dialog != nullptr, "the drive dialog opens");
+    if (!dialog) return;
+    Check(::IsDlgButtonChecked(dialog, IDC_DRIVE_LOAD_PATHS) == BST_UNCHECKED, "the list is not loaded yet");
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_DRIVE_BROWSE, BN_CLICKED),
+                   LPARAM(::GetDlgItem(dialog, IDC_DRIVE_BROWSE)));
+    HWND open = WaitOtherDialog(v.Process(), dialog);
+    Check(open != nullptr, "the browse button opens the file dialog");
+    if (!open) return;
+    const std::wstring catalogs = BookDir(L"features") + L"CATALOGS";
+    HWND name = ::GetDlgItem(open, 0x47C);  // cmb13: the file name box
+    if (!name) name = ::GetDlgItem(open, 0x480);  // edt1 of the older dialog
+    Check(name != nullptr, "the file dialog has a file name box");
+    ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(catalogs.c_str()));
+    ::PostMessageW(open, WM_COMMAND, IDOK, 0);
+    HWND list = ::GetDlgItem(dialog, IDC_DRIVE_LIST);
+    Check(WaitUntil([&] { return ::SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }), "the picked file is listed");
+    wchar_t line[512] = {};
+    ::SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    Check(Contains(line, L"CATALOGS"), "listed as the disc spells it: " + Utf8(line));
+    Check(::IsDlgButtonChecked(dialog, IDC_DRIVE_LOAD_PATHS) == BST_CHECKED, "picking a book switches the list on");
+    Shot(L"picked");
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    HWND frame = nullptr;
+    Check(WaitUntil([&] {
+        frame = ::FindWindowW(L"ZODIZER_AZIVU", nullptr);
+        return frame && ::IsWindowVisible(frame);
+    }, 10000), "OK loads the book and the first frame opens");
+    if (!frame) {
+        if (FindBox()) std::printf("box: %s\n", Utf8(AnswerBox()).c_str());
+        return;
+    }
+    v.frame = frame;
+    CheckEq(GetString(L"test_drives"), BookDir(L"features"), "the directory is saved without the file name");
+    DWORD any = 0;
+    Check(GetDword(L"hd_ok", &any) && any == 1, "a directory on the hard disk loads from any drive (hd_ok 1)");
+    Search(v.frame, L"ラーメン");
+    Check(WaitEntry(v.frame, L"中華風のめん料理"), "the book's entry is shown");
+    Shot(L"entry");
 }
 
 void SetBinary(const wchar_t* name, const std::vector<BYTE>& bytes) {
@@ -1069,10 +1583,12 @@ const NamedCase kCases[] = {
     {L"single_instance", SingleInstance},
     {L"one_hit", OneHit},
     {L"many_hits", ManyHits},
+    {L"splitter", SplitterDragEnds},
     {L"multiple_books", MultipleBooks},
     {L"methods", Methods},
     {L"new_window", NewWindowMode},
     {L"back_forward", BackForward},
+    {L"flash_close", FlashingFrameCloses},
     {L"pages", Pages},
     {L"page_without_text", PagesWithoutTheTextFile},
     {L"serial_view", SerialView},
@@ -1080,12 +1596,21 @@ const NamedCase kCases[] = {
     {L"search_limit", SearchLimit},
     {L"keyword_history", KeywordHistoryAcrossRestart},
     {L"registry_at_exit", RegistryAtExit},
+    {L"last_place", LastFrameComesBack},
     {L"menus", MenusAndToolbar},
     {L"typing", TypingInTheSearchBox},
     {L"reference", FollowReferenceAndBack},
+    {L"shortcuts", MenuShortcuts},
+    {L"key_filter", KeysAfterAnotherFrameCloses},
     {L"update_books", UpdateBooksWhileRunning},
     {L"selection", SelectWordAndSearch},
+    {L"drop", DropSelectionOnSearchBox},
+    {L"captions", MediaCaptions},
+    {L"best_match", BestMatchFirst},
+    {L"font", DisplayFontFromTheDialog},
+    {L"reading", ReadingLongEntries},
     {L"drive_dialog", DriveDialogAtStart},
+    {L"first_start", FirstStartAddingABook},
     {L"odd_settings", OddSettings},
     {L"windows98", Windows98},
     {L"sample_book", SampleBook},

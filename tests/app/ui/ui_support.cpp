@@ -156,6 +156,22 @@ std::wstring Entry(HWND frame) {
 
 void Command(HWND window, UINT id) { ::PostMessageW(window, WM_COMMAND, id, 0); }
 
+void PressKey(WORD key, WORD modifier) {
+    std::vector<INPUT> keys;
+    auto add = [&](WORD vk, DWORD flags) {
+        INPUT in = {};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = flags;
+        keys.push_back(in);
+    };
+    if (modifier) add(modifier, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    if (modifier) add(modifier, KEYEVENTF_KEYUP);
+    ::SendInput(UINT(keys.size()), keys.data(), sizeof(INPUT));
+}
+
 void Search(HWND frame, const std::wstring& word) {
     ::SendMessageW(Edit(frame), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(word.c_str()));
     Command(frame, IDM_SEARCH);
@@ -378,6 +394,8 @@ std::wstring Row(HWND frame, int i) {
     const ProbeAnswer answer = Ask(frame, kRowTextFlag | WPARAM(i));
     return answer.state == 0xFFFFFFFFu ? L"<no answer>" : answer.text;
 }
+
+int PaneScrollPosition(HWND frame) { return int(Ask(frame, kPaneScrollFlag).state); }
 
 bool Grayed(HWND frame, UINT id) { return (MenuItem(frame, id).state & (MF_GRAYED | MF_DISABLED)) != 0; }
 

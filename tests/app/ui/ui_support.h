@@ -53,6 +53,9 @@ HWND List(HWND frame);  // the result list
 int Rows(HWND frame);   // rows of the shown result list, 0 without one
 std::wstring Entry(HWND frame);
 void Command(HWND window, UINT id);
+// A key press as the keyboard makes it (to the focused window), with a
+// modifier key held (0 for none).
+void PressKey(WORD key, WORD modifier = 0);
 // Types the word into the search box and runs the search command.
 void Search(HWND frame, const std::wstring& word);
 bool WaitEntry(HWND frame, const std::wstring& part);
@@ -82,6 +85,8 @@ ProbeAnswer MenuItem(HWND frame, UINT id, bool systemMenu = false);
 std::wstring Row(HWND frame, int i);
 bool Grayed(HWND frame, UINT id);
 bool Checked(HWND frame, UINT id);
+// The scroll position of the frame's entry pane (-1 without an answer).
+int PaneScrollPosition(HWND frame);
 
 // ---- Screenshots: %TAVOLIN_BUILD%\ui-shots\CASE-STATE.png ----
 void Shot(const std::wstring& state);
