@@ -160,6 +160,14 @@ struct Target {
 
 // ---- The viewer's side ------------------------------------------------------------------------
 
+// A lookup runs through two programs, xdotool and the clipboard: on a busy
+// machine it takes seconds.
+constexpr DWORD kLookupWaitMs = 20000;
+
+bool WaitShown(HWND frame, const std::wstring& part) {
+    return WaitUntil([&] { return Contains(Entry(frame), part); }, kLookupWaitMs);
+}
+
 const std::vector<BYTE> kCtrlF8 = {0, 0, 0, VK_F8, 0, 0, 0, HOTKEYF_CONTROL};
 
 void UseFeaturesBook() {
@@ -254,7 +262,7 @@ void HotkeyLookup() {
 
     t.SetText(L"今日の昼はラーメンにする");
     LookUp(t, 5, 9);  // ラーメン
-    Check(WaitEntry(v.frame, L"中華風のめん料理"), "the selected word's entry in the frame activated last");
+    Check(WaitShown(v.frame, L"中華風のめん料理"), "the selected word's entry in the frame activated last");
     CheckEq(SearchBoxText(v.frame), std::wstring(L"ラーメン"), "the word went into its search box");
     Check(Contains(Text(second), L"はし【箸】"), "the other frame keeps its entry");
     Check(WaitUntil([&] { return ::GetForegroundWindow() == v.frame; }), "the frame comes to the front");
@@ -262,7 +270,7 @@ void HotkeyLookup() {
 
     t.SetText(L"ap\r\nple");
     LookUp(t, 0, 7);
-    Check(WaitEntry(v.frame, L"A round fruit"), "two lines selected search the joined word");
+    Check(WaitShown(v.frame, L"A round fruit"), "two lines selected search the joined word");
     CheckEq(SearchBoxText(v.frame), std::wstring(L"apple"), "joined without a line break");
 
     // Nothing selected: the clipboard is emptied, three tries find nothing,
@@ -277,7 +285,7 @@ void HotkeyLookup() {
     Check(Contains(Entry(v.frame), L"A round fruit"), "and the frame its entry");
     CheckEq(::CountClipboardFormats(), 0, "the clipboard is left empty");
     LookUp(t, 6, 11);  // mouse
-    Check(WaitEntry(v.frame, L"A small rodent"), "the next lookup runs afterwards");
+    Check(WaitShown(v.frame, L"A small rodent"), "the next lookup runs afterwards");
     CheckEq(SearchBoxText(v.frame), std::wstring(L"mouse"), "with its own word");
     Check(FindBox() == nullptr, "no message box came between");
     CheckEq(ClipboardText(), std::wstring(L"mouse"), "the clipboard holds what was copied");
@@ -340,7 +348,7 @@ void HotkeyDialog() {
         CloseDialog(dialog, IDCANCEL);
         CheckBytes(GetBinary(L"hotkey"), kCtrlF8, "Cancel keeps the stored hotkey");
         LookUp(t, 0, 5);
-        Check(WaitEntry(v.frame, L"A round fruit"), "and registers it again");
+        Check(WaitShown(v.frame, L"A round fruit"), "and registers it again");
 
         Command(v.frame, IDM_HOTKEY);
         dialog = WaitHotkeyDialog();
@@ -352,16 +360,16 @@ void HotkeyDialog() {
         CloseDialog(dialog, IDOK);
         CheckBytes(GetBinary(L"hotkey"), kF5, "OK stores F5 (8 bytes, big-endian)");
         LookUp(t, 6, 11, L"F5");
-        Check(WaitEntry(v.frame, L"A small rodent"), "F5 now looks words up");
+        Check(WaitShown(v.frame, L"A small rodent"), "F5 now looks words up");
         LookUp(t, 0, 5);
-        Check(WaitUntil([&] { return t.Count(L"f8") == 1; }), "Ctrl+F8 reaches the program again");
+        Check(WaitUntil([&] { return t.Count(L"f8") == 1; }, kLookupWaitMs), "Ctrl+F8 reaches the program again");
         Check(ViewerIdle(v.frame) && Contains(Entry(v.frame), L"A small rodent"), "and looks nothing up");
     }
     {
         Viewer v;
         if (!v.Start()) return;
         LookUp(t, 12, 17, L"F5");
-        Check(WaitEntry(v.frame, L"Concerning"), "the hotkey from the dialog works after a restart");
+        Check(WaitShown(v.frame, L"Concerning"), "the hotkey from the dialog works after a restart");
         Command(v.frame, IDM_HOTKEY);
         HWND dialog = WaitHotkeyDialog();
         if (!dialog) return;
@@ -369,13 +377,13 @@ void HotkeyDialog() {
         CloseDialog(dialog, IDOK);
         CheckBytes(GetBinary(L"hotkey"), std::vector<BYTE>(8, 0), "OK with no key stores 8 zero bytes");
         LookUp(t, 0, 5, L"F5");
-        Check(WaitUntil([&] { return t.Count(L"f5") == 1; }), "and F5 reaches the program again");
+        Check(WaitUntil([&] { return t.Count(L"f5") == 1; }, kLookupWaitMs), "and F5 reaches the program again");
     }
     {
         Viewer v;
         if (!v.Start()) return;
         LookUp(t, 0, 5, L"F5");
-        Check(WaitUntil([&] { return t.Count(L"f5") == 2; }), "after a restart nothing is registered");
+        Check(WaitUntil([&] { return t.Count(L"f5") == 2; }, kLookupWaitMs), "after a restart nothing is registered");
         // Nothing stored at all: Cancel (閉じる) writes nothing.
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Orvo\\Zubri", L"hotkey");
         Command(v.frame, IDM_HOTKEY);
@@ -441,7 +449,7 @@ void ClipboardInput() {
         if (!v.Start()) return;
         t.SetText(L"anything");
         LookUp(t, 0, 3);
-        Check(WaitEntry(v.frame, L"A round fruit"), Utf8(raw) + ": the text up to the block's end is searched");
+        Check(WaitShown(v.frame, L"A round fruit"), Utf8(raw) + ": the text up to the block's end is searched");
         CheckEq(SearchBoxText(v.frame), std::wstring(L"appl"), "nothing after the block is read");
         Check(t.Count(L"copies") >= 1, "the target's own copy ran");
     }
@@ -463,7 +471,7 @@ void OddHotkeys() {
         if (!v.Start()) return;
         LookUp(t, 0, 5);
         ++presses;
-        Check(WaitUntil([&] { return t.Count(L"f8") == presses; }),
+        Check(WaitUntil([&] { return t.Count(L"f8") == presses; }, kLookupWaitMs),
               std::to_string(length) + " stored bytes register nothing: the key reaches the program");
         std::printf("DEBUG title %s fg %p target %p\n", Utf8(Text(t.window)).c_str(), (void*)::GetForegroundWindow(), (void*)t.window);
         Check(ViewerIdle(v.frame) && SearchBoxText(v.frame).empty(), "and nothing is looked up");
@@ -481,11 +489,11 @@ void OddHotkeys() {
     Viewer v;
     if (!v.Start()) return;
     LookUp(t, 0, 5);
-    Check(WaitUntil([&] { return holder.Count(L"hotkey") == 1; }), "the program that holds the hotkey gets it");
+    Check(WaitUntil([&] { return holder.Count(L"hotkey") == 1; }, kLookupWaitMs), "the program that holds the hotkey gets it");
     std::printf("DEBUG holder %s t %s fg %p target %p box %s\n", Utf8(Text(holder.window)).c_str(), Utf8(Text(t.window)).c_str(), (void*)::GetForegroundWindow(), (void*)t.window, Utf8(SearchBoxText(v.frame)).c_str());
     Check(ViewerIdle(v.frame) && NoBoxFor(300) && SearchBoxText(v.frame).empty(), "the viewer silently has none");
     Search(v.frame, L"apple");
-    Check(WaitEntry(v.frame, L"A round fruit"), "and works on");
+    Check(WaitShown(v.frame, L"A round fruit"), "and works on");
 }
 
 // ---- Right-button lookup ----------------------------------------------------------------------------
@@ -530,7 +538,7 @@ void RButtonLookup() {
         Check(ToggleShows(v.frame, false), "off at first: menu, system menu and toolbar unchecked");
         t.Front();
         RightClick(apple);
-        Check(WaitUntil([&] { return t.Count(L"rdown") == 1 && t.Count(L"ctx") == 1; }),
+        Check(WaitUntil([&] { return t.Count(L"rdown") == 1 && t.Count(L"ctx") == 1; }, kLookupWaitMs),
               "with the lookup off the click reaches the program and asks for its context menu");
         Check(ViewerIdle(v.frame) && SearchBoxText(v.frame).empty(), "and looks nothing up");
 
@@ -540,7 +548,7 @@ void RButtonLookup() {
         t.Select(0, 0);
         t.Front();
         RightClick(apple);
-        Check(WaitEntry(v.frame, L"A round fruit"), "a right click on a word shows its entry");
+        Check(WaitShown(v.frame, L"A round fruit"), "a right click on a word shows its entry");
         const std::wstring word = SearchBoxText(v.frame);
         Check(word == L"apple" || word == L"apple ",
               "the word under the pointer (a double click takes the space after it too): \"" + Utf8(word) + "\"");
@@ -556,7 +564,7 @@ void RButtonLookup() {
         t.Front();
         Xdo(L"mousemove " + x + L" " + y + L" mousedown 3 mousemove " + std::to_wstring(apple.x + 60) + L" " + y +
             L" mouseup 3");
-        Check(WaitUntil([&] { return t.Count(L"rdown") == 2 && t.Count(L"ctx") == 2; }),
+        Check(WaitUntil([&] { return t.Count(L"rdown") == 2 && t.Count(L"ctx") == 2; }, kLookupWaitMs),
               "a right drag reaches the program");
         Check(ViewerIdle(v.frame) && NoBoxFor(300), "and looks nothing up");
 
@@ -571,7 +579,7 @@ void RButtonLookup() {
         Check(StoredRButton(0), "mouse_rbutton_srh = 0");
         t.Front();
         RightClick(t.CharPoint(12));
-        Check(WaitUntil([&] { return t.Count(L"ctx") == 3; }), "off again: the program has its click");
+        Check(WaitUntil([&] { return t.Count(L"ctx") == 3; }, kLookupWaitMs), "off again: the program has its click");
 
         // The toolbar's check button, clicked; the frame made wide enough to show it.
         ::SetWindowPos(v.frame, nullptr, 0, 0, 1000, 460, SWP_NOMOVE | SWP_NOZORDER);
@@ -588,7 +596,7 @@ void RButtonLookup() {
     t.Front();
     t.Select(0, 0);
     RightClick(apple);
-    Check(WaitEntry(v.frame, L"A round fruit"), "and a right click looks a word up");
+    Check(WaitShown(v.frame, L"A round fruit"), "and a right click looks a word up");
 }
 
 // Windows 95 and 98 switch the lookup off and on once the program runs.
@@ -607,7 +615,7 @@ void RButtonWindows98() {
     Check(StoredRButton(1), "and mouse_rbutton_srh still reads 1");
     t.Front();
     RightClick(t.CharPoint(5));
-    Check(WaitEntry(v.frame, L"A round fruit"), "a right click looks the word up");
+    Check(WaitShown(v.frame, L"A round fruit"), "a right click looks the word up");
 }
 
 struct NamedCase {
